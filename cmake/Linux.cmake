@@ -44,12 +44,31 @@ add_library(uninstaller_core OBJECT ${UNINSTALLER_PROGRAM_SOURCES}
 target_include_directories(uninstaller_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(uninstaller_core PUBLIC win32sim)
 
+# The hosts' own code: the option parsing of both, and lumivex's session files
+# with the committed default sessions built in.
+add_library(host_options STATIC ${CMAKE_SOURCE_DIR}/platform/host/options.cpp)
+target_include_directories(host_options PUBLIC ${CMAKE_SOURCE_DIR})
+set(SESSION_FILES ${CMAKE_SOURCE_DIR}/sessions/default.session
+    ${CMAKE_SOURCE_DIR}/sessions/few-colours.session)
+set(SESSIONS_CPP ${CMAKE_BINARY_DIR}/sessions/sessions.cpp)
+add_custom_command(
+    OUTPUT ${SESSIONS_CPP}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${SESSIONS_CPP}
+            -DNAMES=kDefaultSession,kFewColoursSession
+            -DINPUTS=${CMAKE_SOURCE_DIR}/sessions/default.session,${CMAKE_SOURCE_DIR}/sessions/few-colours.session
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake
+    DEPENDS ${SESSION_FILES} ${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake
+    COMMENT "embedding the default sessions"
+    VERBATIM)
+add_library(lumivex_session OBJECT ${CMAKE_SOURCE_DIR}/platform/host/session.cpp ${SESSIONS_CPP})
+target_link_libraries(lumivex_session PUBLIC win32sim host_options)
+
 # The programs, hosted on the simulated machine.
 add_executable(lumivex ${CMAKE_SOURCE_DIR}/platform/host/lumivex_host.cpp)
-target_link_libraries(lumivex PRIVATE lumivex_core)
+target_link_libraries(lumivex PRIVATE lumivex_core lumivex_session)
 if(EXISTS ${UNINSTALLER_ENTRY})
     add_executable(uninstaller ${CMAKE_SOURCE_DIR}/platform/host/uninstaller_host.cpp)
-    target_link_libraries(uninstaller PRIVATE uninstaller_core)
+    target_link_libraries(uninstaller PRIVATE uninstaller_core host_options)
 endif()
 
 # Tests: one executable per folder under tests/. The folder decides what it
@@ -71,6 +90,11 @@ foreach(dir IN LISTS test_dirs)
         target_link_libraries(test_${name} PRIVATE adapter_model)
     elseif(name STREQUAL "uninstaller")
         target_link_libraries(test_${name} PRIVATE uninstaller_core)
+    elseif(name STREQUAL "host")
+        # The hosts' parsers and session runner in process, and the built
+        # hosts themselves as the user starts them.
+        target_link_libraries(test_${name} PRIVATE lumivex_core lumivex_session)
+        add_dependencies(test_${name} lumivex uninstaller)
     else()
         target_link_libraries(test_${name} PRIVATE lumivex_core)
     endif()

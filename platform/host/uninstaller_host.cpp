@@ -1,12 +1,14 @@
 // Runs the uninstaller on a simulated machine that has the Ardenvale board's
 // driver installed, and prints what the run deleted.
 //
-//   uninstaller [--machine DIR] [ARG...]
+//   uninstaller [--machine DIR] [-- [ARG...]]
+//   uninstaller --help
 //
-// Any argument other than --machine selects the silent run, as on the real
-// system. In the interactive run the message boxes are asked on the terminal
-// (y/n). The machine is kept in DIR (or $LUMIVEX_MACHINE) when one is named:
-// loaded from it, or installed afresh when it is empty, and saved back.
+// The host's options come first; what follows "--" is the program's command
+// line, where any text selects the silent run, as on the real system. In the
+// interactive run the message boxes are asked on the terminal (y/n). The
+// machine is kept in DIR (or $LUMIVEX_MACHINE) when one is named: loaded from
+// it, or installed afresh when it is empty, and saved back.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "platform/host/options.h"
 #include "platform/sim/command_line.h"
 #include "platform/sim/machine.h"
 #include "platform/win32.h"
@@ -66,22 +69,25 @@ int AskOnTerminal(const sim::msgbox::Box& box) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // --machine DIR is the host's own; every other argument is the program's.
-    std::vector<const char*> args = {argv[0]};
+    host::UninstallerOptions options;
     const char* fromEnvironment = std::getenv("LUMIVEX_MACHINE");
-    std::string machine = fromEnvironment != nullptr ? fromEnvironment : "";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--machine") == 0) {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                std::fprintf(stderr, "usage: uninstaller [--machine DIR] [ARG...]\n");
-                return 2;
-            }
-            machine = argv[++i];
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    options.machine = fromEnvironment != nullptr ? fromEnvironment : "";
     std::string error;
+    if (!host::ParseUninstallerOptions(std::vector<std::string>(argv + 1, argv + argc), &options,
+                                       &error)) {
+        std::fprintf(stderr, "uninstaller: %s\n(uninstaller --help lists the options)\n",
+                     error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(host::kUninstallerUsage, stdout);
+        return 0;
+    }
+    const std::string& machine = options.machine;
+    std::vector<const char*> args = {argv[0]};
+    for (const std::string& arg : options.programArgs) {
+        args.push_back(arg.c_str());
+    }
     if (machine.empty()) {
         sim::machine::InstallDefault();
     } else if (!sim::machine::Open(machine, &error)) {

@@ -24,6 +24,7 @@ struct Action {
 struct Script {
     std::deque<Action> actions;
     std::string current; // the action that runs now
+    std::string label;   // put before the descriptions of actions queued now
 };
 
 Script& Sc() {
@@ -32,7 +33,7 @@ Script& Sc() {
 }
 
 void Push(std::string description, std::function<void()> run) {
-    Sc().actions.push_back(Action{std::move(description), std::move(run)});
+    Sc().actions.push_back(Action{Sc().label + description, std::move(run)});
 }
 
 // Actions that belong to the one running now go before everything queued.
@@ -371,6 +372,24 @@ void CloseFromTitleBar() {
     });
 }
 
+void SetCheckBox(int id, bool checked) {
+    Push(std::string("SetCheckBox(") + std::to_string(id) +
+             (checked ? ", checked)" : ", unchecked)"),
+         [id, checked] {
+             HWND dialog = DialogOrRefuse();
+             HWND button = ControlOrRefuse(dialog, id, Kind::Button, "check box");
+             DWORD type = Find(button)->style & BS_TYPEMASK;
+             if (type != BS_CHECKBOX && type != BS_AUTOCHECKBOX) {
+                 Refuse("control " + std::to_string(id) +
+                        " is a button but no two-state check box");
+             }
+             bool now = SendMessage(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+             if (now != checked && IsWindowEnabled(button)) {
+                 PostClick(button);
+             }
+         });
+}
+
 void AnswerMessageBox(int result) {
     Push("AnswerMessageBox(" + std::to_string(result) + ")", [result] {
         Frame* frame = InnermostFrame();
@@ -384,6 +403,10 @@ void AnswerMessageBox(int result) {
 
 size_t PendingActions() {
     return Sc().actions.size();
+}
+
+void SetLabel(const std::string& label) {
+    Sc().label = label;
 }
 
 } // namespace sim::script

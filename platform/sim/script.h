@@ -43,6 +43,9 @@ void DismissMenu();
 // boxes and radio buttons (auto ones toggle). A disabled button ignores it.
 void PressButton(int id);
 void ToggleCheckBox(int id);
+// Brings a two-state check box to the state asked for: clicks it only when it
+// shows the other state, so a session reads the same on every run.
+void SetCheckBox(int id, bool checked);
 // The user works a scroll bar: it sends WM_HSCROLL (WM_VSCROLL for a vertical
 // one) with the code and, for the thumb codes, the position, then
 // SB_ENDSCROLL. Disabled arrows and disabled scroll bars do nothing.
@@ -66,5 +69,16 @@ void AnswerMessageBox(int result);
 
 // Actions not yet run.
 size_t PendingActions();
+
+// Puts a label before the description of every action queued from now on
+// (e.g. the line of a session file), so that a failure names where the action
+// came from. An empty label ends it.
+void SetLabel(const std::string& label);
+
+// A host that runs a user's session ends a failed run its own way: the handler
+// gets the failure's message (an action that cannot run, a loop that would
+// wait forever) instead of the process being aborted. It must not return; if
+// it does, the process aborts as without one.
+void SetFailureHandler(std::function<void(const std::string&)> handler);
 
 } // namespace sim::script

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <functional>
+
 #include "platform/sim/gdi.h"
+#include "platform/sim/script.h"
 #include "platform/sim/system.h"
 #include "platform/sim/wm.h"
 
@@ -33,6 +36,12 @@ void AddSystemClass(State& state, const char* name, WNDPROC proc, Kind kind) {
     info.kind = kind;
     info.atom = state.nextAtom++;
     state.classes.push_back(info);
+}
+
+// A host's own ending of a failed run, in place of the abort.
+std::function<void(const std::string&)>& FailureHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
 }
 
 } // namespace
@@ -69,6 +78,9 @@ State& S() {
 }
 
 void Fail(const std::string& what) {
+    if (FailureHandler()) {
+        FailureHandler()(what);
+    }
     std::fprintf(stderr, "simulated Windows: %s\n", what.c_str());
     std::fflush(stderr);
     std::abort();
@@ -833,3 +845,11 @@ HWND GetForegroundWindow() {
 HWND GetActiveWindow() {
     return S().active;
 }
+
+namespace sim::script {
+
+void SetFailureHandler(std::function<void(const std::string&)> handler) {
+    sim::wm::FailureHandler() = std::move(handler);
+}
+
+} // namespace sim::script
