@@ -471,18 +471,35 @@ void InstallDefault() {
     files::SetSystemDirectory(kDefaultSystemDirectory);
     files::SetWindowsDirectory(kDefaultWindowsDirectory);
 
+    // The active adapter: lumivex's board, its device instance pointing at
+    // display-class key 0000, whose driver is the display driver lumivex asks.
     const std::string pci = "HKEY_LOCAL_MACHINE\\Enum\\PCI\\";
+    const std::string board =
+        pci + "VEN_1D5A&DEV_5D17&SUBSYS_00011D5A&REV_02\\BUS_01&DEV_00&FUNC_00";
+    reg::SetString(board, "Class", "DISPLAY");
+    reg::SetString(board, "Driver", "DISPLAY\\0000");
+    reg::SetString(board, "DeviceDesc", "Veridane QV26");
+    reg::SetString(board, "Mfg", "Veridane");
+
+    const std::string display =
+        "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\Display\\";
+    reg::SetString(display + "0000", "DriverDesc", "Veridane QV26");
+    reg::SetString(display + "0000", "ProviderName", "Veridane");
+    reg::SetString(display + "0000\\DEFAULT", "drv", "VOLDRA.DRV");
+    reg::SetString(display + "0000\\DEFAULT", "vdd", "*vdd");
+    for (const char* mode : {"8\\640,480", "16\\640,480", "16\\800,600", "32\\1024,768"}) {
+        reg::SetString(display + "0000\\MODES\\" + mode, "", "");
+    }
+
+    // A left-over of the board that was in the machine before: the other
+    // maker's driver installation, which the uninstaller removes. Its device
+    // instance and display-class key 0001 remain, but no adapter uses them.
     const std::string device =
         pci + "VEN_5C3E&DEV_0003&SUBSYS_00014D72&REV_03\\BUS_01&DEV_00&FUNC_00";
     reg::SetString(device, "Class", "DISPLAY");
     reg::SetString(device, "Driver", "DISPLAY\\0001");
     reg::SetString(device, "DeviceDesc", "Ardenvale");
     reg::SetString(device, "Mfg", "Zorbital");
-
-    const std::string display =
-        "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\Display\\";
-    reg::SetString(display + "0000\\DEFAULT", "drv", "vga.drv");
-    reg::SetString(display + "0000", "DriverDesc", "Standard Display Adapter (VGA)");
     reg::SetString(display + "0001", "DriverDesc", "Ardenvale");
     reg::SetString(display + "0001\\DEFAULT", "drv", "zorb16qk.drv");
     reg::SetString(display + "0001\\DEFAULT", "vdd", "*vdd,zorbqk.vxd");

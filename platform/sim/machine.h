@@ -32,9 +32,11 @@ bool Load(const std::string& folder, std::string* error);
 // the machine never loaded are left alone.
 bool Save(const std::string& folder, std::string* error);
 
-// A fresh machine with the Ardenvale board's driver installed: its registry
-// keys, its files, and the display driver and control panel library with
-// their product versions.
+// A fresh machine as lumivex finds it on a first run: its board is the active
+// display adapter (display-class key 0000, driver VOLDRA.DRV, the control
+// panel's QV26cpl.DLL, both with product versions), no correction values are
+// stored yet, and the Ardenvale board that was there before has left its
+// driver installation behind (keys and files), which the uninstaller removes.
 void InstallDefault();
 
 // What the hosts do with a machine folder: load it when it holds a machine,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +149,36 @@ TEST(DefaultMachine, TheDriverAndPanelAnswerWithTheirProductVersions) {
         EXPECT_EQ(info->dwProductVersionMS, sim::VersionHalf(4, 10));
         EXPECT_EQ(info->dwProductVersionLS, sim::VersionHalf(2, 1234));
     }
+}
+
+// A reader of the default machine's registry finds lumivex's board as the
+// adapter in use, with the display driver lumivex asks and no correction
+// values yet, and the other maker's installation only as a left-over.
+TEST(DefaultMachine, TheAdapterInUseIsLumivexsBoardAndTheOtherBoardIsALeftOver) {
+    sim::machine::InstallDefault();
+    const std::string pci = "HKEY_LOCAL_MACHINE\\Enum\\PCI";
+    const std::string display =
+        "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\Display\\";
+    // Display drivers named by the device instances, by the instance's vendor.
+    std::map<std::string, std::string> drivers;
+    for (const std::string& device : sim::registry::SubkeyNames(pci)) {
+        for (const std::string& instance : sim::registry::SubkeyNames(pci + "\\" + device)) {
+            std::string key = pci + "\\" + device + "\\" + instance;
+            std::optional<std::string> driver = sim::registry::GetString(key, "Driver");
+            ASSERT_TRUE(driver && driver->rfind("DISPLAY\\", 0) == 0) << key;
+            std::optional<std::string> drv =
+                sim::registry::GetString(display + driver->substr(8) + "\\DEFAULT", "drv");
+            ASSERT_TRUE(drv) << key;
+            drivers[device.substr(0, 8)] = *drv;
+        }
+    }
+    EXPECT_EQ(drivers["VEN_1D5A"], "VOLDRA.DRV");
+    EXPECT_EQ(drivers["VEN_5C3E"], "zorb16qk.drv");
+    EXPECT_EQ(sim::registry::GetString(display + "0000\\DEFAULT", "drv"), "VOLDRA.DRV");
+    EXPECT_TRUE(sim::files::Exists(SystemDirectory() + "\\VOLDRA.DRV"));
+    EXPECT_TRUE(sim::files::Exists(SystemDirectory() + "\\QV26cpl.DLL"));
+    // A first run: the store's keys do not exist yet.
+    EXPECT_FALSE(sim::registry::KeyExists("HKEY_LOCAL_MACHINE\\Software\\Veridane"));
 }
 
 // Each case spoils one file of a saved machine; the load must fail, say which

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/machine.h"
 #include "platform/win32.h"
 #include "tests/uninstaller/machine.h"
 
@@ -220,6 +221,40 @@ TEST_F(Uninstall, RunKeyThatCannotBeOpenedForWritingKeepsItsValue) {
     ASSERT_EQ(runValue.registry.size(), 1u);
     ExpectRemoved(machine::Minus(board, runValue));
     EXPECT_EQ(sim::registry::OpenHandleCount(), 0u);
+}
+
+// On the default machine the uninstaller takes the previous board's left-over
+// and nothing of the adapter in use: lumivex's board keeps its display-class
+// key, device instance and files, so lumivex still finds what it corrects.
+TEST(DefaultMachine, UninstallerRemovesTheLeftOverAndKeepsLumivexsAdapter) {
+    sim::machine::InstallDefault();
+    Snapshot before = machine::Take();
+    const std::string hklm = "HKEY_LOCAL_MACHINE\\";
+    const std::string display = std::string(machine::kDisplayClass) + "\\";
+    const std::string current = hklm + "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\";
+    const std::string sys = "C:\\WINDOWS\\SYSTEM\\";
+    const std::string inf = "C:\\WINDOWS\\INF\\";
+    Snapshot leftOver = machine::Part(
+        before,
+        {hklm + "Enum\\PCI\\VEN_5C3E&DEV_0003&SUBSYS_00014D72&REV_03",
+         hklm + "Software\\Zorbital\\Kelvane", display + "0001",
+         current + "Uninstall\\Zorbital Kelvane"},
+        {{current + "Run", "OrevalKelvane"}},
+        {sys + "zorb16qk.drv", sys + "zorbqk.vxd", sys + "zorb32qk.dll", sys + "plume3x.dll",
+         sys + "zorbqkps.dll", sys + "zorbqkps.hlp", sys + "zorbspl3.dll", inf + "quenor.inf",
+         inf + "OTHER\\quenor.inf", inf + "OTHER\\BrisantaQuenor.inf"});
+    ASSERT_EQ(leftOver.files.size(), 10u);
+
+    EXPECT_EQ(machine::Run("uninstaller.exe s"), 0);
+
+    Snapshot after = machine::Take();
+    EXPECT_EQ(machine::Minus(before, after).registry, leftOver.registry);
+    EXPECT_EQ(machine::Minus(before, after).files, leftOver.files);
+    EXPECT_EQ(sim::registry::GetString(display + "0000\\DEFAULT", "drv"), "VOLDRA.DRV");
+    EXPECT_TRUE(
+        sim::registry::KeyExists(hklm + "Enum\\PCI\\VEN_1D5A&DEV_5D17&SUBSYS_00011D5A&REV_02"));
+    EXPECT_TRUE(sim::files::Exists(sys + "VOLDRA.DRV"));
+    EXPECT_TRUE(sim::files::Exists(sys + "QV26cpl.DLL"));
 }
 
 } // namespace
