@@ -44,10 +44,12 @@ add_library(uninstaller_core OBJECT ${UNINSTALLER_PROGRAM_SOURCES}
 target_include_directories(uninstaller_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(uninstaller_core PUBLIC win32sim)
 
-# The hosts' own code: the option parsing of both, and lumivex's session files
-# with the committed default sessions built in.
-add_library(host_options STATIC ${CMAKE_SOURCE_DIR}/platform/host/options.cpp)
-target_include_directories(host_options PUBLIC ${CMAKE_SOURCE_DIR})
+# The hosts' own code: parsing of options and session files (no simulator in
+# it, so a fuzzer can take it alone), and lumivex's session runner with the
+# committed default sessions built in.
+add_library(host_parsing STATIC ${CMAKE_SOURCE_DIR}/platform/host/options.cpp
+    ${CMAKE_SOURCE_DIR}/platform/host/session_parse.cpp)
+target_include_directories(host_parsing PUBLIC ${CMAKE_SOURCE_DIR})
 set(SESSION_FILES ${CMAKE_SOURCE_DIR}/sessions/default.session
     ${CMAKE_SOURCE_DIR}/sessions/few-colours.session)
 set(SESSIONS_CPP ${CMAKE_BINARY_DIR}/sessions/sessions.cpp)
@@ -61,14 +63,14 @@ add_custom_command(
     COMMENT "embedding the default sessions"
     VERBATIM)
 add_library(lumivex_session OBJECT ${CMAKE_SOURCE_DIR}/platform/host/session.cpp ${SESSIONS_CPP})
-target_link_libraries(lumivex_session PUBLIC win32sim host_options)
+target_link_libraries(lumivex_session PUBLIC win32sim host_parsing)
 
 # The programs, hosted on the simulated machine.
 add_executable(lumivex ${CMAKE_SOURCE_DIR}/platform/host/lumivex_host.cpp)
 target_link_libraries(lumivex PRIVATE lumivex_core lumivex_session)
 if(EXISTS ${UNINSTALLER_ENTRY})
     add_executable(uninstaller ${CMAKE_SOURCE_DIR}/platform/host/uninstaller_host.cpp)
-    target_link_libraries(uninstaller PRIVATE uninstaller_core host_options)
+    target_link_libraries(uninstaller PRIVATE uninstaller_core host_parsing)
 endif()
 
 # Tests: one executable per folder under tests/. The folder decides what it

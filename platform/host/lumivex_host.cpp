@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     std::printf("lumivex ended with exit code %d\n", exitCode);
     if (size_t left = sim::script::PendingActions(); left > 0) {
         std::fprintf(stderr,
-                     "lumivex: the session stopped: lumivex ended with %zu scripted actions of "
-                     "the session not played (lines after its end)\n%s",
+                     "lumivex: the session stopped: lumivex ended before the session did (%zu of "
+                     "its scripted actions were not played)\n%s",
                      left, stoppedNote.c_str());
         return 3;
     }
