@@ -839,6 +839,10 @@ bool ImportRegedit4(const std::string& text, std::string* error) {
                                         " characters");
             }
             ++keyCount;
+            // A lone CR inside a line: such a name could not be written back.
+            if (line.find('\r') != std::string::npos) {
+                return fail(lineNo, "a key name holds a carriage return");
+            }
             std::vector<std::string> parts = SplitPath(line.substr(1, line.size() - 2).c_str());
             if (parts.empty()) {
                 return fail(lineNo, "empty key name");
@@ -868,6 +872,9 @@ bool ImportRegedit4(const std::string& text, std::string* error) {
             pos = 1;
         } else if (!ParseQuoted(line, &pos, &name)) {
             return fail(lineNo, "a value name is not quoted");
+        }
+        if (!CarriableName(name)) {
+            return fail(lineNo, "a value name holds a carriage return");
         }
         if (pos >= line.size() || line[pos] != '=') {
             return fail(lineNo, "a value has no =");

@@ -216,6 +216,9 @@ TEST(Regedit4, AMalformedFileChangesNothingAndSaysWhere) {
         {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=hex:01,zz\r\n", "line 3"},
         {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=hex:01,\\\r\n", "line 3"},
         {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A\r\n", "line 2"},
+        // Names that could not be written back as they are.
+        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A\rB]\r\n", "line 2"},
+        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\rw\"=\"1\"\r\n", "line 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
