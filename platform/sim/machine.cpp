@@ -986,6 +986,11 @@ bool Save(const std::string& folder, std::string* error) {
             parents.insert(place.parent_path());
             steps.Done();
         }
+        // The new folders' own entries too, or a crash could lose a temporary
+        // file that the journal then takes for renamed.
+        for (const std::string& created : journal.folders) {
+            parents.insert((root / created).parent_path());
+        }
         for (const fs::path& parent : parents) {
             SyncFolder(parent);
         }

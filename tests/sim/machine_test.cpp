@@ -572,4 +572,28 @@ TEST_F(MachineFolder, OpenRefusesAFolderItCannotWrite) {
     }
 }
 
+// The record of an interrupted save that does not read as one is not guessed
+// at: the folder is refused as it is, and the message names the record.
+TEST_F(MachineFolder, ADamagedSaveRecordIsRefusedAndKept) {
+    SaveAndLoadDefault();
+    sim::machine::Release(folder.string());
+    for (const char* text :
+         {"", "machine-save 1\ncommitted\nrename zz 00\nend\n", "machine-save 1\npending\n",
+          "machine-save 1\ncommitted\n"
+          "remove 2e2e2f6574632f686f73746e616d65\n"
+          "end\n"}) {
+        SCOPED_TRACE(text);
+        WriteText(folder / "save.journal", text);
+        const std::map<std::string, std::string> before = Snapshot(folder);
+        std::string error;
+        EXPECT_FALSE(sim::machine::Load(folder.string(), &error));
+        EXPECT_EQ(error.rfind((folder / "save.journal").string() +
+                                  ": the record of an interrupted save is damaged",
+                              0),
+                  0u)
+            << error;
+        EXPECT_EQ(Snapshot(folder), before);
+    }
+}
+
 } // namespace
