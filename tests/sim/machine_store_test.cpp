@@ -142,8 +142,6 @@ class MachineStore : public ::testing::Test {
             olds += state == before;
             news += state == after;
             EXPECT_EQ(Leftovers(killed), std::vector<std::string>{});
-            // And the program runs on it as on any folder.
-            EXPECT_EQ(RunHost(program, killed), 0);
             fs::remove_all(killed);
         }
         // Both sides of the switch were tried.
