@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -150,9 +151,14 @@ HKEY NewHandle(const NodePtr& node, REGSAM access) {
 }
 
 void MarkDeleted(const NodePtr& node) {
-    node->deleted = true;
-    for (auto& [name, child] : node->children) {
-        MarkDeleted(child);
+    std::vector<Node*> pending = {node.get()};
+    while (!pending.empty()) {
+        Node* next = pending.back();
+        pending.pop_back();
+        next->deleted = true;
+        for (auto& [name, child] : next->children) {
+            pending.push_back(child.get());
+        }
     }
 }
 
@@ -536,43 +542,136 @@ bool IsPlainString(const Value& v) {
     return true;
 }
 
-void ExportNode(const NodePtr& node, const std::string& path, std::ostringstream& out) {
-    if (!node->values.empty() || node->children.empty()) {
-        out << "[" << path << "]\r\n";
-        for (const auto& [lower, nv] : node->values) {
-            out << (nv.name.empty() ? std::string("@") : Quote(nv.name)) << "=";
-            const Value& v = nv.value;
-            if (IsPlainString(v)) {
-                out << Quote(std::string(v.data.begin(), v.data.end() - 1));
-            } else if (v.type == REG_DWORD && v.data.size() == 4) {
-                char buf[16];
-                DWORD d = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) |
-                          (static_cast<DWORD>(v.data[3]) << 24);
-                std::snprintf(buf, sizeof buf, "dword:%08x", d);
-                out << buf;
+// Bytes the text form cannot carry in a name: a line break would split the
+// entry, a zero byte cannot come from the programs and marks a binary file.
+bool CarriableName(const std::string& name) {
+    return name.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+std::string Shown(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '\r') {
+            out += "<CR>";
+        } else if (c == '\n') {
+            out += "<LF>";
+        } else if (c == '\0') {
+            out += "<NUL>";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void ExportValues(const Node& node, std::ostringstream& out) {
+    for (const auto& [lower, nv] : node.values) {
+        out << (nv.name.empty() ? std::string("@") : Quote(nv.name)) << "=";
+        const Value& v = nv.value;
+        if (IsPlainString(v)) {
+            out << Quote(std::string(v.data.begin(), v.data.end() - 1));
+        } else if (v.type == REG_DWORD && v.data.size() == 4) {
+            char buf[16];
+            DWORD d = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) |
+                      (static_cast<DWORD>(v.data[3]) << 24);
+            std::snprintf(buf, sizeof buf, "dword:%08x", d);
+            out << buf;
+        } else {
+            char buf[16];
+            if (v.type == REG_BINARY) {
+                out << "hex:";
             } else {
-                char buf[16];
-                if (v.type == REG_BINARY) {
-                    out << "hex:";
-                } else {
-                    std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
-                    out << buf;
-                }
-                for (size_t i = 0; i < v.data.size(); ++i) {
-                    if (i > 0) {
-                        out << (i % 25 == 0 ? ",\\\r\n  " : ",");
-                    }
-                    std::snprintf(buf, sizeof buf, "%02x", v.data[i]);
-                    out << buf;
-                }
+                std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+                out << buf;
             }
-            out << "\r\n";
+            for (size_t i = 0; i < v.data.size(); ++i) {
+                if (i > 0) {
+                    out << (i % 25 == 0 ? ",\\\r\n  " : ",");
+                }
+                std::snprintf(buf, sizeof buf, "%02x", v.data[i]);
+                out << buf;
+            }
         }
         out << "\r\n";
     }
-    for (const auto& [lower, child] : node->children) {
-        ExportNode(child, path + "\\" + child->name, out);
+}
+
+// The line after REGEDIT4 in what we write: how many keys and values follow
+// and that the file ends with kEndLine, so that a file cut at a line end is
+// told from a whole one. Hand-written files without it load as they are.
+const char* const kCountPrefix = "; written by the simulated machine: ";
+const char* const kEndLine = "; end";
+
+struct ExportResult {
+    std::string text;
+    std::string error; // the first entry the text form cannot carry
+};
+
+// Walks the tree with a stack of its own and one path buffer, so a deep key
+// costs neither recursion nor a copy of its path per level.
+ExportResult Export() {
+    ExportResult result;
+    std::ostringstream body;
+    size_t keys = 0;
+    size_t values = 0;
+    auto refuse = [&](const std::string& why) {
+        if (result.error.empty()) {
+            result.error = why;
+        }
+    };
+    auto section = [&](const Node& node, const std::string& path) {
+        if (path.size() > sim::registry::kMaxKeyPath) {
+            refuse("the key " + Shown(path.substr(0, 64)) + "... is longer than " +
+                   std::to_string(sim::registry::kMaxKeyPath) + " characters");
+        }
+        if (!CarriableName(path)) {
+            refuse("the key name \"" + Shown(path) + "\" holds a line break or zero byte");
+        }
+        for (const auto& [lower, nv] : node.values) {
+            if (!CarriableName(nv.name)) {
+                refuse("the value name \"" + Shown(nv.name) + "\" under " + Shown(path) +
+                       " holds a line break or zero byte");
+            }
+        }
+        body << "[" << path << "]\r\n";
+        ExportValues(node, body);
+        body << "\r\n";
+        ++keys;
+        values += node.values.size();
+    };
+    struct Frame {
+        const Node* node;
+        std::map<std::string, NodePtr>::const_iterator next;
+        size_t pathLength; // of the path up to and including this node
+    };
+    for (const RootInfo& r : kRoots) {
+        const NodePtr& root = Reg().roots[r.handle];
+        std::string path = r.name;
+        // Values set on the root itself are a section of the root's name.
+        if (!root->values.empty()) {
+            section(*root, path);
+        }
+        std::vector<Frame> stack;
+        stack.push_back({root.get(), root->children.begin(), path.size()});
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == top.node->children.end()) {
+                stack.pop_back();
+                continue;
+            }
+            const Node& child = *(top.next++)->second;
+            path.resize(top.pathLength);
+            path += "\\";
+            path += child.name;
+            if (!child.values.empty() || child.children.empty()) {
+                section(child, path);
+            }
+            stack.push_back({&child, child.children.begin(), path.size()});
+        }
     }
+    result.text = "REGEDIT4\r\n" + std::string(kCountPrefix) + std::to_string(keys) + " keys, " +
+                  std::to_string(values) + " values\r\n\r\n" + body.str() + kEndLine + "\r\n";
+    return result;
 }
 
 bool ParseQuoted(const std::string& line, size_t* pos, std::string* out) {
@@ -627,15 +726,19 @@ bool ParseHexBytes(const std::string& text, std::vector<BYTE>* out) {
 } // namespace
 
 std::string ExportRegedit4() {
-    std::ostringstream out;
-    out << "REGEDIT4\r\n\r\n";
-    for (const RootInfo& r : kRoots) {
-        const NodePtr& root = Reg().roots[r.handle];
-        for (const auto& [lower, child] : root->children) {
-            ExportNode(child, std::string(r.name) + "\\" + child->name, out);
+    return Export().text;
+}
+
+bool ExportRegedit4(std::string* text, std::string* error) {
+    ExportResult result = Export();
+    if (!result.error.empty()) {
+        if (error != nullptr) {
+            *error = result.error;
         }
+        return false;
     }
-    return out.str();
+    *text = std::move(result.text);
+    return true;
 }
 
 bool ImportRegedit4(const std::string& text, std::string* error) {
@@ -669,9 +772,37 @@ bool ImportRegedit4(const std::string& text, std::string* error) {
             lines.push_back(current);
         }
     }
+    // A zero byte never occurs in the text form: the file is binary or UTF-16.
+    size_t zero = text.find('\0');
+    if (zero != std::string::npos) {
+        return fail(static_cast<int>(std::count(text.begin(), text.begin() + zero, '\n')) + 1,
+                    "the file holds a zero byte: not a REGEDIT4 text file (binary or UTF-16?)");
+    }
     if (lines.empty() || lines[0] != "REGEDIT4") {
         return fail(1, "the file does not begin with REGEDIT4");
     }
+
+    // The count line our export writes; when present the file must hold
+    // exactly what it announces and end with the end line.
+    bool counted = false;
+    size_t announcedKeys = 0;
+    size_t announcedValues = 0;
+    if (lines.size() > 1 && lines[1].rfind(kCountPrefix, 0) == 0) {
+        unsigned long long k = 0;
+        unsigned long long v = 0;
+        if (std::sscanf(lines[1].c_str() + std::strlen(kCountPrefix), "%llu keys, %llu values", &k,
+                        &v) != 2 ||
+            lines[1] !=
+                kCountPrefix + std::to_string(k) + " keys, " + std::to_string(v) + " values") {
+            return fail(2, "the count line is malformed");
+        }
+        counted = true;
+        announcedKeys = k;
+        announcedValues = v;
+    }
+    size_t keyCount = 0;
+    size_t valueCount = 0;
+    int endLine = 0;
 
     NodePtr key;
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -686,13 +817,31 @@ bool ImportRegedit4(const std::string& text, std::string* error) {
             line += lines[i];
         }
         size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == ';') {
+        if (start == std::string::npos) {
+            continue;
+        }
+        if (endLine != 0) {
+            return fail(lineNo, "an entry after the end line");
+        }
+        if (line[start] == ';') {
+            if (counted && line == kEndLine) {
+                endLine = lineNo;
+            }
             continue;
         }
         line = line.substr(start);
         if (line[0] == '[') {
             if (line.back() != ']') {
                 return fail(lineNo, "a key line does not end in ]");
+            }
+            if (line.size() - 2 > kMaxKeyPath) {
+                return fail(lineNo, "a key path longer than " + std::to_string(kMaxKeyPath) +
+                                        " characters");
+            }
+            ++keyCount;
+            // A lone CR inside a line: such a name could not be written back.
+            if (line.find('\r') != std::string::npos) {
+                return fail(lineNo, "a key name holds a carriage return");
             }
             std::vector<std::string> parts = SplitPath(line.substr(1, line.size() - 2).c_str());
             if (parts.empty()) {
@@ -723,6 +872,9 @@ bool ImportRegedit4(const std::string& text, std::string* error) {
             pos = 1;
         } else if (!ParseQuoted(line, &pos, &name)) {
             return fail(lineNo, "a value name is not quoted");
+        }
+        if (!CarriableName(name)) {
+            return fail(lineNo, "a value name holds a carriage return");
         }
         if (pos >= line.size() || line[pos] != '=') {
             return fail(lineNo, "a value has no =");
@@ -773,6 +925,19 @@ bool ImportRegedit4(const std::string& text, std::string* error) {
         NamedValue& slot = key->values[Lower(name)];
         slot.name = name;
         slot.value = value;
+        ++valueCount;
+    }
+    if (counted) {
+        int last = static_cast<int>(lines.size());
+        if (keyCount != announcedKeys || valueCount != announcedValues) {
+            return fail(last, "the file holds " + std::to_string(keyCount) + " keys and " +
+                                  std::to_string(valueCount) + " values of the " +
+                                  std::to_string(announcedKeys) + " and " +
+                                  std::to_string(announcedValues) + " it announces (truncated?)");
+        }
+        if (endLine == 0) {
+            return fail(last, "the file ends before its end line (truncated?)");
+        }
     }
     Registry& live = Reg();
     for (auto& [handle, root] : fresh.roots) {

@@ -106,7 +106,16 @@ const std::vector<std::string>& QueryLog();
 // The whole registry as a REGEDIT4 file (the Windows 95 export format), and
 // back. Import replaces the registry only when the whole text parses; on an
 // error it leaves the registry as it was and says what and where.
+//
+// The export announces its key and value counts on a comment line after
+// REGEDIT4 and ends with the comment line "; end"; a file with the count line
+// must hold exactly that and end so, a file without it (written by hand) loads
+// as it is. A key path, root name included, may be kMaxKeyPath characters.
+constexpr size_t kMaxKeyPath = 255;
 std::string ExportRegedit4();
+// As above, but refuses a registry that the text cannot carry byte for byte: a
+// key or value name with CR, LF or a zero byte, or a key path that is too long.
+bool ExportRegedit4(std::string* text, std::string* error);
 bool ImportRegedit4(const std::string& text, std::string* error);
 
 } // namespace sim::registry

@@ -1,6 +1,8 @@
 // The simulated machine kept in a folder: what a save writes comes back on
 // load, bad files load nothing, a save removes only what the run deleted, and
 // a failed save leaves the folder as it was.
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,6 +207,29 @@ TEST_F(MachineFolder, ABadMachineFileLoadsNothingAndNamesFileAndLine) {
         {"registry empty", "registry.reg", [](const std::string&) { return std::string(); },
          ": line 1: "},
         {"registry missing", "registry.reg", nullptr, ": missing"},
+        // Cut at a line end: the display-class keys would be gone for good.
+        {"registry cut at a line end", "registry.reg",
+         [](const std::string& t) { return t.substr(0, t.find("\n", t.size() / 2) + 1); },
+         ": line "},
+        {"registry cut after its first line", "registry.reg",
+         [](const std::string& t) { return t.substr(0, t.find('\n') + 1); },
+         ": line 2: the file holds no key (truncated?)"},
+        {"registry in UTF-16", "registry.reg",
+         [](const std::string& t) {
+             std::string wide = "\xFF\xFE";
+             for (char c : t) {
+                 wide += c;
+                 wide += '\0';
+             }
+             return wide;
+         },
+         ": line 1: a zero byte: not a text file (binary or UTF-16?)"},
+        {"manifest version block shorter than its length word", "machine.txt",
+         [](const std::string& t) { return t + "version 2000aabb C:\\WINDOWS\\SYSTEM\\vga.drv\n"; },
+         ": line 6: a version block of 4 bytes is shorter than its length word says (32)"},
+        {"manifest version block of one byte", "machine.txt",
+         [](const std::string& t) { return t + "version 02 C:\\WINDOWS\\SYSTEM\\vga.drv\n"; },
+         ": line 6: a version block of 1 bytes is too short for its length word"},
         {"manifest unknown entry", "machine.txt",
          [](const std::string& t) { return t + "hidden C:\\WINDOWS\\SYSTEM\\vga.drv\n"; },
          ": line 6: "},
@@ -324,13 +351,21 @@ TEST_F(MachineFolder, AFailedSaveLeavesTheOldFolderIntact) {
     struct Case {
         const char* name;
         void (*block)(const fs::path& folder);
+        const char* expected;
     };
     const Case cases[] = {
-        {"a temporary name taken by a folder",
+        // An old save's fixed temporary name no longer stands in the way.
+        {"a new file's place taken by a folder",
          [](const fs::path& f) {
-             fs::create_directories(f / "drive_c" / "WINDOWS" / "SYSTEM" /
-                                    "zorb32qk.dll.machine-tmp");
-         }},
+             fs::create_directories(f / "drive_c" / "WINDOWS" / "SYSTEM" / "added.dll" / "x");
+         },
+         "in the way"},
+        {"the manifest's place taken by a folder",
+         [](const fs::path& f) {
+             fs::remove(f / "machine.txt");
+             fs::create_directories(f / "machine.txt" / "x");
+         },
+         "in the way"},
         {"a read-only folder",
          [](const fs::path& f) {
              for (const fs::path& p : {f, f / "drive_c" / "WINDOWS" / "SYSTEM"}) {
@@ -338,7 +373,8 @@ TEST_F(MachineFolder, AFailedSaveLeavesTheOldFolderIntact) {
                      p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                      fs::perm_options::remove);
              }
-         }},
+         },
+         "cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,8 +391,238 @@ TEST_F(MachineFolder, AFailedSaveLeavesTheOldFolderIntact) {
         sim::files::AddFile("C:\\WINDOWS\\SYSTEM\\added.dll", {'n', 'e', 'w'});
         ASSERT_TRUE(DeleteFile("C:\\WINDOWS\\SYSTEM\\vga.drv"));
         std::string error;
+        std::map<std::string, std::string> blocked = Snapshot(folder);
         EXPECT_FALSE(sim::machine::Save(folder.string(), &error));
-        EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(Snapshot(folder), blocked);
+        if (std::string(c.name) != "the manifest's place taken by a folder") {
+            EXPECT_EQ(blocked, before);
+        }
+    }
+}
+
+// The folder holds regular files and folders only; anything else is refused
+// with what it is, at once (a FIFO used to hang the load), and loads nothing.
+TEST_F(MachineFolder, AnythingButRegularFilesAndFoldersIsRefused) {
+    struct Case {
+        const char* name;
+        void (*spoil)(const fs::path& folder);
+        const char* path;     // the one named in the error, under the folder
+        const char* expected; // in the error, after the path
+    };
+    const Case cases[] = {
+        {"a manifest that is a folder",
+         [](const fs::path& f) {
+             fs::remove(f / "machine.txt");
+             fs::create_directories(f / "machine.txt");
+         },
+         "machine.txt", ": a folder, not a file"},
+        {"a registry that is a FIFO",
+         [](const fs::path& f) {
+             fs::remove(f / "registry.reg");
+             ASSERT_EQ(mkfifo((f / "registry.reg").c_str(), 0644), 0);
+         },
+         "registry.reg", ": not a regular file"},
+        {"a registry that is a symbolic link",
+         [](const fs::path& f) {
+             fs::rename(f / "registry.reg", f / "elsewhere.reg");
+             fs::create_symlink("elsewhere.reg", f / "registry.reg");
+         },
+         "registry.reg", ": a symbolic link"},
+        {"a symbolic link inside drive_c",
+         [](const fs::path& f) {
+             fs::create_symlink("/etc/hostname", f / "drive_c" / "WINDOWS" / "host.txt");
+         },
+         "drive_c/WINDOWS/host.txt", ": a symbolic link"},
+        {"a FIFO inside drive_c",
+         [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "drive_c" / "pipe").c_str(), 0644), 0); },
+         "drive_c/pipe", ": not a regular file"},
+        {"drive_c that is a file",
+         [](const fs::path& f) {
+             fs::remove_all(f / "drive_c");
+             WriteText(f / "drive_c", "x");
+         },
+         "drive_c", ": not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SaveAndLoadDefault();
+        c.spoil(folder);
+        sim::registry::SetString("Software\\Marker", "Kept", "yes");
+        const std::string registry = sim::registry::ExportRegedit4();
+        const std::vector<FileState> files = Files();
+        std::string error;
+        EXPECT_FALSE(sim::machine::Load(folder.string(), &error));
+        EXPECT_EQ(error.rfind((folder / c.path).string() + c.expected, 0), 0u) << error;
+        EXPECT_EQ(sim::registry::ExportRegedit4(), registry);
+        EXPECT_EQ(Files(), files);
+    }
+}
+
+TEST_F(MachineFolder, AFileGivenAsTheFolderIsNamedSo) {
+    WriteText(folder, "not a folder");
+    for (bool open : {false, true}) {
+        std::string error;
+        EXPECT_FALSE(open ? sim::machine::Open(folder.string(), &error)
+                          : sim::machine::Load(folder.string(), &error));
+        EXPECT_EQ(error, folder.string() + ": not a folder (a file of that name)");
+    }
+}
+
+// What the text files cannot carry byte for byte is refused before anything
+// is written: the folder keeps its old state whole.
+TEST_F(MachineFolder, ASaveRefusesWhatTheFilesCannotCarryAndWritesNothing) {
+    struct Case {
+        const char* name;
+        void (*change)();
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a value name with LF",
+         [] { sim::registry::SetString("Software\\Veridane", "two\nlines", "x"); },
+         "registry.reg: cannot hold the registry"},
+        {"a value name with CR",
+         [] { sim::registry::SetString("Software\\Veridane", "cr\r", "x"); },
+         "registry.reg: cannot hold the registry"},
+        {"a key name with LF", [] { sim::registry::SetString("Software\\Veri\ndane", "v", "x"); },
+         "registry.reg: cannot hold the registry"},
+        {"a key path longer than the registry allows",
+         [] { sim::registry::SetString("Software\\" + std::string(300, 'k'), "v", "x"); },
+         "registry.reg: cannot hold the registry"},
+        {"a system directory with LF", [] { sim::files::SetSystemDirectory("C:\\WIN\nDOWS"); },
+         "machine.txt: cannot hold it"},
+        {"a Windows directory ending in CR",
+         [] { sim::files::SetWindowsDirectory("C:\\WINDOWS\r"); }, "machine.txt: cannot hold it"},
+        {"a file name with LF", [] { sim::files::AddFile("C:\\two\nlines.txt", {'x'}); },
+         "not a file that drive_c can hold"},
+        {"a short version block",
+         [] {
+             sim::files::SetVersionInfo("C:\\WINDOWS\\SYSTEM\\vga.drv", {0x40, 0, 1});
+         },
+         "machine.txt: cannot hold it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SaveAndLoadDefault();
+        const std::map<std::string, std::string> before = Snapshot(folder);
+        // Other changes of the run, which must not be written either.
+        sim::registry::SetString("Software\\Changed", "x", "y");
+        ASSERT_TRUE(DeleteFile("C:\\WINDOWS\\SYSTEM\\zorbqkps.dll"));
+        c.change();
+        std::string error;
+        EXPECT_FALSE(sim::machine::Save(folder.string(), &error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.find("nothing was written"), std::string::npos) << error;
+        EXPECT_EQ(Snapshot(folder), before);
+    }
+}
+
+TEST_F(MachineFolder, ValuesOnTheRootKeyAndEveryOtherByteComeBack) {
+    sim::machine::InstallDefault();
+    sim::registry::SetString("HKEY_LOCAL_MACHINE", "Root", "on the root");
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n') {
+            bytes += static_cast<char>(b);
+        }
+    }
+    sim::registry::SetString("Software\\Veridane", bytes, bytes + "\r\n");
+    sim::files::SetSystemDirectory("C:\\WIN 95\\SYST\xC8M ");
+    const std::string registry = sim::registry::ExportRegedit4();
+    std::string error;
+    ASSERT_TRUE(sim::machine::Save(folder.string(), &error)) << error;
+    sim::machine::InstallDefault();
+    ASSERT_TRUE(sim::machine::Load(folder.string(), &error)) << error;
+    EXPECT_EQ(sim::registry::GetString("HKEY_LOCAL_MACHINE", "Root"), "on the root");
+    EXPECT_EQ(sim::registry::GetString("Software\\Veridane", bytes), bytes + "\r\n");
+    EXPECT_EQ(sim::registry::ExportRegedit4(), registry);
+    EXPECT_EQ(SystemDirectory(), "C:\\WIN 95\\SYST\xC8M ");
+}
+
+// A second user of the folder waits for the first one's lock, for a bounded
+// time, and then refuses with a message that says why.
+TEST_F(MachineFolder, AFolderInUseIsWaitedForAndThenRefused) {
+    SaveAndLoadDefault();
+    sim::machine::Release(folder.string());
+    // Another program's lock: a lock of its own on the folder.
+    int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    sim::machine::SetLockWait(std::chrono::milliseconds(100));
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        std::string error;
+        bool ok = which == 0   ? sim::machine::Open(folder.string(), &error)
+                  : which == 1 ? sim::machine::Load(folder.string(), &error)
+                               : sim::machine::Save(folder.string(), &error);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, folder.string() +
+                             ": another program is using this machine folder (waited 100 ms); "
+                             "run again when it has ended");
+    }
+    // Once it is gone, the folder is ours from the load to the save.
+    close(other);
+    std::string error;
+    ASSERT_TRUE(sim::machine::Open(folder.string(), &error)) << error;
+    other = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(sim::machine::Save(folder.string(), &error)) << error;
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+}
+
+// A folder the run could not save into is refused before the run starts.
+TEST_F(MachineFolder, OpenRefusesAFolderItCannotWrite) {
+    SaveAndLoadDefault();
+    sim::machine::Release(folder.string());
+    for (const fs::path& unwritable : {folder, folder / "drive_c" / "WINDOWS" / "SYSTEM"}) {
+        SCOPED_TRACE(unwritable.string());
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_directory()) {
+                fs::permissions(entry.path(), fs::perms::all);
+            }
+        }
+        fs::permissions(folder, fs::perms::all);
+        fs::permissions(unwritable,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        // The superuser is bound by no permission: the check runs as nobody.
+        EXPECT_EXIT(
+            {
+                if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                    _exit(9);
+                }
+                std::string error;
+                bool opened = sim::machine::Open(folder.string(), &error);
+                std::fprintf(stderr, "%s\n", error.c_str());
+                _exit(opened ? 0 : 3);
+            },
+            ::testing::ExitedWithCode(3), (unwritable.string() + ": cannot be written").c_str());
+    }
+}
+
+// The record of an interrupted save that does not read as one is not guessed
+// at: the folder is refused as it is, and the message names the record.
+TEST_F(MachineFolder, ADamagedSaveRecordIsRefusedAndKept) {
+    SaveAndLoadDefault();
+    sim::machine::Release(folder.string());
+    for (const char* text :
+         {"", "machine-save 1\ncommitted\nrename zz 00\nend\n", "machine-save 1\npending\n",
+          "machine-save 1\ncommitted\n"
+          "remove 2e2e2f6574632f686f73746e616d65\n"
+          "end\n"}) {
+        SCOPED_TRACE(text);
+        WriteText(folder / "save.journal", text);
+        const std::map<std::string, std::string> before = Snapshot(folder);
+        std::string error;
+        EXPECT_FALSE(sim::machine::Load(folder.string(), &error));
+        EXPECT_EQ(error.rfind((folder / "save.journal").string() +
+                                  ": the record of an interrupted save is damaged",
+                              0),
+                  0u)
+            << error;
         EXPECT_EQ(Snapshot(folder), before);
     }
 }

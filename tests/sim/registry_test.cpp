@@ -216,6 +216,9 @@ TEST(Regedit4, AMalformedFileChangesNothingAndSaysWhere) {
         {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=hex:01,zz\r\n", "line 3"},
         {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=hex:01,\\\r\n", "line 3"},
         {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A\r\n", "line 2"},
+        // Names that could not be written back as they are.
+        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A\rB]\r\n", "line 2"},
+        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\rw\"=\"1\"\r\n", "line 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -224,6 +227,165 @@ TEST(Regedit4, AMalformedFileChangesNothingAndSaysWhere) {
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
         EXPECT_EQ(sim::registry::GetString("Software\\Keep", "v"), "1");
         EXPECT_FALSE(sim::registry::KeyExists("A"));
+    }
+}
+
+// Values set directly on a root key are part of the registry like any other.
+TEST(Regedit4, ValuesOnARootKeyComeBack) {
+    sim::registry::SetString("HKEY_LOCAL_MACHINE", "OnTheRoot", "1");
+    sim::registry::SetValue("HKEY_CURRENT_USER", "", REG_DWORD, {1, 2, 3, 4});
+    sim::registry::SetString("Software\\Below", "v", "2");
+    const std::string text = sim::registry::ExportRegedit4();
+    sim::registry::DeleteValue("HKEY_LOCAL_MACHINE", "OnTheRoot");
+    sim::registry::DeleteValue("HKEY_CURRENT_USER", "");
+
+    std::string error;
+    ASSERT_TRUE(sim::registry::ImportRegedit4(text, &error)) << error;
+    EXPECT_EQ(sim::registry::GetString("HKEY_LOCAL_MACHINE", "OnTheRoot"), "1");
+    ASSERT_TRUE(sim::registry::GetValue("HKEY_CURRENT_USER", ""));
+    EXPECT_EQ(sim::registry::GetValue("HKEY_CURRENT_USER", "")->data,
+              (std::vector<BYTE>{1, 2, 3, 4}));
+    EXPECT_EQ(sim::registry::GetString("Software\\Below", "v"), "2");
+    EXPECT_EQ(sim::registry::ExportRegedit4(), text);
+}
+
+// Every cut of our export at a line end is refused (the count line and the end
+// line give it away); a hand-written file without them still loads.
+TEST(Regedit4, AFileCutAtALineEndIsRefused) {
+    sim::registry::SetString("Software\\A", "one", "1");
+    sim::registry::SetString("Software\\A\\B", "two", "2");
+    sim::registry::SetValue("Software\\C", "long", REG_BINARY, std::vector<BYTE>(60, 7));
+    sim::registry::CreateKey("Software\\Empty");
+    const std::string text = sim::registry::ExportRegedit4();
+    // A cut right after the first line leaves a file any hand-written one could
+    // be; the machine folder refuses that one (a registry without a key).
+    int cuts = 0;
+    for (size_t end = text.find('\n', text.find('\n') + 1); end + 1 < text.size();
+         end = text.find('\n', end + 1)) {
+        SCOPED_TRACE(text.substr(0, end + 1));
+        std::string error;
+        EXPECT_FALSE(sim::registry::ImportRegedit4(text.substr(0, end + 1), &error));
+        EXPECT_NE(error.find("line "), std::string::npos) << error;
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 10);
+    EXPECT_EQ(sim::registry::GetString("Software\\A\\B", "two"), "2");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loads;
+    };
+    const std::string count = "; written by the simulated machine: ";
+    const Case cases[] = {
+        {"hand-written, no count line",
+         "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\H]\r\n\"v\"=\"1\"\r\n", true},
+        {"counted and whole",
+         "REGEDIT4\r\n" + count +
+             "1 keys, 1 values\r\n[HKEY_LOCAL_MACHINE\\H]\r\n\"v\"=\"1\"\r\n"
+             "; end\r\n",
+         true},
+        {"claims more keys than it holds",
+         "REGEDIT4\r\n" + count +
+             "2 keys, 1 values\r\n[HKEY_LOCAL_MACHINE\\H]\r\n\"v\"=\"1\"\r\n"
+             "; end\r\n",
+         false},
+        {"claims more values than it holds",
+         "REGEDIT4\r\n" + count +
+             "1 keys, 9 values\r\n[HKEY_LOCAL_MACHINE\\H]\r\n\"v\"=\"1\"\r\n"
+             "; end\r\n",
+         false},
+        {"no end line",
+         "REGEDIT4\r\n" + count + "1 keys, 1 values\r\n[HKEY_LOCAL_MACHINE\\H]\r\n\"v\"=\"1\"\r\n",
+         false},
+        {"an entry after the end line",
+         "REGEDIT4\r\n" + count +
+             "1 keys, 1 values\r\n[HKEY_LOCAL_MACHINE\\H]\r\n\"v\"=\"1\"\r\n"
+             "; end\r\n\"w\"=\"2\"\r\n",
+         false},
+        {"a malformed count line", "REGEDIT4\r\n" + count + "one key\r\n; end\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(sim::registry::ImportRegedit4(c.text, &error), c.loads) << error;
+        EXPECT_EQ(sim::registry::KeyExists("Software\\A"), !c.loads);
+        if (c.loads) {
+            ASSERT_TRUE(sim::registry::ImportRegedit4(text, &error)) << error;
+        }
+    }
+}
+
+// Text the .reg form cannot carry is refused by the checked export, and what
+// it can carry comes back byte for byte.
+TEST(Regedit4, TheCheckedExportRefusesNamesWithLineBreaks) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"CR in a value name", "Software\\K", "a\rb"},
+        {"LF in a value name", "Software\\K", "a\nb"},
+        {"zero byte in a value name", "Software\\K", std::string("a\0b", 3)},
+        {"LF in a key name", "Software\\K\nL", "v"},
+        {"CR ending a key name", "Software\\K\r", "v"},
+        {"a key path of 256 characters", "Software\\" + std::string(228, 'k'), "v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::registry::DeleteKey("Software");
+        sim::registry::SetString(c.key, c.value, "x");
+        std::string text = "untouched";
+        std::string error;
+        EXPECT_FALSE(sim::registry::ExportRegedit4(&text, &error));
+        EXPECT_EQ(text, "untouched");
+        EXPECT_FALSE(error.empty());
+    }
+
+    // Every other byte survives, in names and in string data.
+    sim::registry::DeleteKey("Software");
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n' && b != '\\') {
+            bytes += static_cast<char>(b);
+        }
+    }
+    const std::string longest = "Software\\" + std::string(227, 'k'); // 255 with the root
+    const std::string keyName = bytes.substr(bytes.size() - 128);     // within the 255
+    sim::registry::SetString("Software\\" + keyName, bytes + "\\", bytes + "\r\n\\");
+    sim::registry::SetString(longest, "v", "1");
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(sim::registry::ExportRegedit4(&text, &error)) << error;
+    sim::registry::DeleteKey("Software");
+    ASSERT_TRUE(sim::registry::ImportRegedit4(text, &error)) << error;
+    EXPECT_EQ(sim::registry::GetString("Software\\" + keyName, bytes + "\\"), bytes + "\r\n\\");
+    EXPECT_EQ(sim::registry::GetString(longest, "v"), "1");
+}
+
+// A key too deep for the real registry is refused with a clear error, in time
+// linear in the file (20,000 levels took seconds and a gigabyte before).
+TEST(Regedit4, AKeyPathLongerThanTheRegistryAllowsIsRefused) {
+    sim::registry::SetString("Software\\Keep", "v", "1");
+    std::string deep = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE";
+    for (int i = 0; i < 100000; ++i) {
+        deep += "\\a";
+    }
+    deep += "]\r\n\"v\"=\"1\"\r\n";
+    std::string error;
+    EXPECT_FALSE(sim::registry::ImportRegedit4(deep, &error));
+    EXPECT_EQ(error.rfind("line 3: a key path longer than 255 characters", 0), 0u) << error;
+    EXPECT_EQ(sim::registry::GetString("Software\\Keep", "v"), "1");
+    EXPECT_FALSE(sim::registry::KeyExists("a"));
+}
+
+TEST(Regedit4, ABinaryOrUtf16FileIsNamedSo) {
+    const std::string utf16("\xFF\xFER\0E\0G\0E\0D\0I\0T\0\x34\0\r\0\n\0", 22);
+    for (const std::string& text : {utf16, std::string("REGEDIT4\r\n\0\0\x01", 13)}) {
+        std::string error;
+        EXPECT_FALSE(sim::registry::ImportRegedit4(text, &error));
+        EXPECT_NE(error.find("binary or UTF-16"), std::string::npos) << error;
     }
 }
 
