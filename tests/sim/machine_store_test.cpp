@@ -24,9 +24,23 @@ namespace {
 const std::string kLumivex = std::string(LUMIVEX_BINARY_DIR) + "/lumivex";
 const std::string kUninstaller = std::string(LUMIVEX_BINARY_DIR) + "/uninstaller";
 
+// lumivex's run in these tests: the desktop correction switched on with red
+// brightened by 20, confirmed with OK.
+const char* const kBrightenRed = "tray lbuttondown\n"
+                                 "menu desktop\n"
+                                 "check onoff\n"
+                                 "uncheck lock\n"
+                                 "replace red 20\n"
+                                 "press ok\n"
+                                 "quit\n";
+
 // Starts a host on the folder, its output discarded; killAfter > 0 ends its
 // save after that step.
 pid_t Start(const std::string& program, const fs::path& folder, long killAfter) {
+    const std::string session = folder.string() + ".session";
+    if (program == kLumivex) {
+        std::ofstream(session) << kBrightenRed;
+    }
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
@@ -42,7 +56,8 @@ pid_t Start(const std::string& program, const fs::path& folder, long killAfter) 
             execl(program.c_str(), program.c_str(), "--machine", folder.c_str(), "--", "x",
                   nullptr);
         } else {
-            execl(program.c_str(), program.c_str(), "--machine", folder.c_str(), nullptr);
+            execl(program.c_str(), program.c_str(), "--machine", folder.c_str(), "--session",
+                  session.c_str(), nullptr);
         }
         _exit(127);
     }
