@@ -227,4 +227,80 @@ TEST(SwitchTargetSourceTest, ATargetOutsideBothWritesNothing) {
     }
 }
 
+// What InitCorrections does to the board, in order: "256" or "32" for a whole
+// palette written through the DAC, "D=n" or "V=n" when a write of register 0xE0
+// changes the desktop's or the video's source.
+std::vector<std::string> BoardEvents(BYTE controlBefore) {
+    std::vector<std::string> events;
+    BYTE control = controlBefore;
+    for (const auto& e : sim::TheBoard().Trace()) {
+        if (e.op != adapter_model::Op::Out) {
+            continue;
+        }
+        if (e.port == adapter_model::kDefaultExtendedBase) {
+            BYTE next = static_cast<BYTE>(e.value);
+            if ((next & 0x03) != (control & 0x03)) {
+                events.push_back("D=" + std::to_string(next & 0x03));
+            }
+            if ((next & 0x0C) != (control & 0x0C)) {
+                events.push_back("V=" + std::to_string((next & 0x0C) >> 2));
+            }
+            control = next;
+        } else if (e.port == 0x3C8 && e.value == 0) {
+            events.push_back((control & 0x20) != 0 ? "32" : "256");
+        }
+    }
+    return events;
+}
+
+TEST(InitCorrectionsTest, RampsFirstThenEachTargetsPaletteBeforeItsSourceDesktopFirst) {
+    struct Case {
+        int depth;
+        std::vector<std::string> events;
+    } cases[] = {
+        {24, {"256", "32", "256", "D=1", "32", "V=2"}},
+        {16, {"256", "32", "32", "D=2", "256", "V=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        adapter_model::Board& board = sim::TheBoard();
+        board.SetPaletteControl(0x00);
+        board.ClearTrace();
+        Store("GAMMA_", kDesktop);
+        Store("CHROMA_", kVideo);
+        colorDepth = (BYTE)c.depth;
+
+        InitCorrections();
+
+        EXPECT_EQ(BoardEvents(0x00), c.events);
+        // The last writes of each palette are the targets' corrections.
+        const Stored& on256 = c.depth == 16 ? kVideo : kDesktop;
+        const Stored& on32 = c.depth == 16 ? kDesktop : kVideo;
+        EXPECT_EQ(Hex(board.Palette256()), Expected(on256.brightness, on256.contrast, 256));
+        EXPECT_EQ(Hex(board.Palette32()), Expected(on32.brightness, on32.contrast, 32));
+    }
+}
+
+// A display that never reports blanking once cost a bound for every entry of
+// the four palettes written, close to a minute; now each palette costs one.
+TEST(InitCorrectionsTest, ADisplayThatNeverBlanksCostsOneBoundAPalette) {
+    adapter_model::Board& board = sim::TheBoard();
+    board.SetNeverBlanks(true);
+    board.SetTraceEnabled(false);
+    board.ResetCounters();
+    Store("GAMMA_", kDesktop);
+    Store("CHROMA_", kVideo);
+    colorDepth = 24;
+
+    InitCorrections();
+
+    // Four palettes (two ramps, two corrections) of 100,000 status reads at the
+    // model's microsecond a read, with their DAC and register accesses.
+    EXPECT_LE(board.GetCounters().modelledNs, uint64_t{420} * 1000 * 1000);
+    EXPECT_EQ(Hex(board.Palette256()), Expected(kDesktop.brightness, kDesktop.contrast, 256));
+    EXPECT_EQ(Hex(board.Palette32()), Expected(kVideo.brightness, kVideo.contrast, 32));
+    EXPECT_EQ(board.DesktopSource(), 1);
+    EXPECT_EQ(board.VideoSource(), 2);
+}
+
 } // namespace
