@@ -421,6 +421,7 @@ INT_PTR CALLBACK CorrectionDialogProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG:
         dialogWindow = dialog;
+        dialogEditing = 1;
         SetControlTexts(dialog);
         InitControls(dialog, Opening);
         SetLockImage(dialog);
@@ -434,6 +435,7 @@ INT_PTR CALLBACK CorrectionDialogProc(HWND dialog, UINT message, WPARAM wParam, 
         OnDrawItem(dialog, (const DRAWITEMSTRUCT*)lParam);
         return FALSE;
     case WM_DESTROY: {
+        dialogEditing = 0;
         // The Lock button's picture is ours to delete.
         HGDIOBJ image = (HGDIOBJ)SendDlgItemMessage(dialog, IDC_LOCK, BM_GETIMAGE, IMAGE_BITMAP, 0);
         if (image != NULL) {

@@ -138,7 +138,7 @@ TEST(InitCorrectionsTest, DepthChangeMovesEachTargetsValuesToItsNewPalette) {
     Store("CHROMA_", kVideo);
     colorDepth = 24;
     InitCorrections();
-    // Unsaved edits of an open dialog are replaced by the store.
+    // With no correction dialog open, edits in memory are replaced by the store.
     activeTarget = Desktop;
     *TargetBrightness(Desktop) = {9, 9, 9};
 
@@ -160,6 +160,54 @@ TEST(InitCorrectionsTest, DepthChangeMovesEachTargetsValuesToItsNewPalette) {
     EXPECT_EQ(Hex(board.Palette32()), Expected(kVideo.brightness, kVideo.contrast, 32));
     EXPECT_EQ(board.DesktopSource(), 1);
     EXPECT_EQ(board.VideoSource(), 2);
+}
+
+// While the correction dialog edits a target, a depth change keeps that
+// target's unsaved settings, moves them to its new palette and applies them;
+// the other target is reloaded from the store.
+TEST(InitCorrectionsTest, DepthChangeKeepsTheEditedTargetsUnsavedSettings) {
+    struct Case {
+        int editedTarget;
+        int from, to;
+    } cases[] = {{Desktop, 24, 16}, {Video, 16, 32}, {Video, 24, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.editedTarget << " " << c.from << "->" << c.to);
+        adapter_model::Board& board = sim::TheBoard();
+        Store("GAMMA_", kDesktop);
+        Store("CHROMA_", kVideo);
+        colorDepth = (BYTE)c.from;
+        InitCorrections();
+        activeTarget = c.editedTarget;
+        dialogEditing = 1;
+        const ChannelTriple editedBrightness = {9, -9, 30};
+        const ChannelTriple editedContrast = {-4, 4, 0};
+        *TargetBrightness(c.editedTarget) = editedBrightness;
+        *TargetContrast(c.editedTarget) = editedContrast;
+        correctionSettings.targets[c.editedTarget].correctionType = Contrast;
+        correctionSettings.targets[c.editedTarget].lock = 1;
+        // Meanwhile the other target's stored values changed.
+        const Stored otherNow = {1, {2, 2, 2}, {3, 3, 3}};
+        Store(c.editedTarget == Desktop ? "CHROMA_" : "GAMMA_", otherNow);
+
+        colorDepth = (BYTE)c.to;
+        InitCorrections();
+
+        int other = 1 - c.editedTarget;
+        EXPECT_EQ(activeTarget, c.editedTarget);
+        EXPECT_EQ(Text(*TargetBrightness(c.editedTarget)), Text(editedBrightness));
+        EXPECT_EQ(Text(*TargetContrast(c.editedTarget)), Text(editedContrast));
+        EXPECT_EQ(correctionSettings.targets[c.editedTarget].correctionType, Contrast);
+        EXPECT_EQ(correctionSettings.targets[c.editedTarget].lock, 1);
+        EXPECT_EQ(Text(*TargetBrightness(other)), Text(otherNow.brightness));
+        int editedKind = correctionSettings.targets[c.editedTarget].paletteKind;
+        const std::string edited256 = Expected(editedBrightness, editedContrast, 256);
+        const std::string edited32 = Expected(editedBrightness, editedContrast, 32);
+        const std::string other256 = Expected(otherNow.brightness, otherNow.contrast, 256);
+        const std::string other32 = Expected(otherNow.brightness, otherNow.contrast, 32);
+        EXPECT_EQ(Hex(board.Palette256()), editedKind == Palette256 ? edited256 : other256);
+        EXPECT_EQ(Hex(board.Palette32()), editedKind == Palette32 ? edited32 : other32);
+        dialogEditing = 0;
+    }
 }
 
 TEST(InitCorrectionsTest, OffsetsBeyondTheRangeAreAppliedAsTheBoundsAndKeptAsLoaded) {
