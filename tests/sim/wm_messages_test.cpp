@@ -121,9 +121,9 @@ TEST(HungWindow, SendMessageTimeoutPassesOverItAndEveryOtherWindowGetsTheMessage
     DWORD_PTR answer = 99;
     EXPECT_EQ(SendMessageTimeout(hung.window(), msgId, 0, 0, SMTO_ABORTIFHUNG, 700, &answer), 0);
     EXPECT_EQ(answer, 99u);
-    EXPECT_NE(SendMessageTimeout(after.window(), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 700,
-                                 &answer),
-              0);
+    EXPECT_NE(
+        SendMessageTimeout(after.window(), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 700, &answer),
+        0);
     EXPECT_EQ(answer, 0u);
 
     PostMessage(hung.window(), msgId, 0, 0);
