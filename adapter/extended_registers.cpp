@@ -16,10 +16,11 @@
 // Status bits 0 (blanked) and 3 (vertical retrace): the DAC may be written.
 #define STATUS_DAC_FREE 0x09
 
-// A working display blanks at every scan line. The wait gives up after two
-// frames of a 43 Hz mode (47 ms) read at half a microsecond a status read, and
-// the entry is written anyway, so a display that never reports blanking cannot
-// hang the program.
+// A working display blanks at every scan line, so a whole palette needs at most
+// a few hundred lines of waiting. The waits of one palette write share this
+// many status reads, two frames of a 43 Hz mode (47 ms) at half a microsecond a
+// read; once they are spent the rest is written at once, so a display that
+// never reports blanking costs one bound per palette, not one per entry.
 #define BLANKING_WAIT_READS 100000
 
 // Bit 5 of register 0xE0: the DAC ports reach the 32-entry palette.
@@ -141,10 +142,11 @@ void SelectPaletteSource(int source) {
     WritePaletteControl((BYTE)((control & keepMask) | (source << shift)));
 }
 
-void WritePaletteEntry(BYTE index, const PaletteEntry* entry) {
-    long reads;
-
-    for (reads = 0; reads < BLANKING_WAIT_READS; reads++) {
+// Waits for blanking with what is left of the budget, spending it, then writes
+// the entry.
+static void WriteEntryWithin(BYTE index, const PaletteEntry* entry, long* readsLeft) {
+    while (*readsLeft > 0) {
+        (*readsLeft)--;
         if ((PortInByte(INPUT_STATUS_PORT) & STATUS_DAC_FREE) != 0) {
             break;
         }
@@ -155,16 +157,22 @@ void WritePaletteEntry(BYTE index, const PaletteEntry* entry) {
     PortOutByte(DAC_DATA_PORT, entry->b);
 }
 
+void WritePaletteEntry(BYTE index, const PaletteEntry* entry) {
+    long readsLeft = BLANKING_WAIT_READS;
+    WriteEntryWithin(index, entry, &readsLeft);
+}
+
 void WritePalette256(const PaletteEntry* table) {
     BYTE control = ReadPaletteControl();
     BYTE savedAndMask = paletteControlAndMask;
+    long readsLeft = BLANKING_WAIT_READS;
     int i;
 
     // Bit 5 clear for the duration: the DAC ports reach the 256-entry palette.
     paletteControlAndMask &= (BYTE)~DAC_REACHES_PALETTE32;
     WritePaletteControl(control);
     for (i = 0; i < PALETTE256_ENTRIES; i++) {
-        WritePaletteEntry((BYTE)i, &table[i]);
+        WriteEntryWithin((BYTE)i, &table[i], &readsLeft);
     }
     paletteControlAndMask = savedAndMask;
     WritePaletteControl(control);
@@ -173,13 +181,14 @@ void WritePalette256(const PaletteEntry* table) {
 void WritePalette32(const PaletteEntry* table) {
     BYTE control = ReadPaletteControl();
     BYTE savedOrMask = paletteControlOrMask;
+    long readsLeft = BLANKING_WAIT_READS;
     int i;
 
     // Bit 5 set for the duration: the DAC ports reach the 32-entry palette.
     paletteControlOrMask |= DAC_REACHES_PALETTE32;
     WritePaletteControl(control);
     for (i = 0; i < PALETTE32_ENTRIES; i++) {
-        WritePaletteEntry((BYTE)i, &table[i]);
+        WriteEntryWithin((BYTE)i, &table[i], &readsLeft);
     }
     paletteControlOrMask = savedOrMask;
     WritePaletteControl(control);

@@ -37,8 +37,10 @@ void WritePaletteControl(BYTE value);
 // the target in activeTarget; writes nothing for another target or source.
 void SelectPaletteSource(int source);
 
-// Palette access. Each entry waits for blanking (bounded, for a display that
-// never reports it) and is then written through the DAC ports.
+// Palette access. Each entry waits for blanking and is then written through
+// the DAC ports. The wait is bounded for a display that never reports
+// blanking: for a single entry by itself, for a whole palette by one bound
+// shared by all its entries.
 void WritePaletteEntry(BYTE index, const PaletteEntry* entry);
 void WritePalette256(const PaletteEntry* table);
 void WritePalette32(const PaletteEntry* table);

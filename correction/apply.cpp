@@ -14,6 +14,20 @@
 #define SWAPPED_DEPTH 16
 
 void InitCorrections() {
+    // The target an open correction dialog edits keeps what the dialog shows,
+    // saved or not, so that the hardware shows it and OK saves it; the other
+    // target is reloaded from the store.
+    int keepEdited = dialogEditing == 1 && TargetBrightness(activeTarget) != NULL &&
+                     TargetContrast(activeTarget) != NULL;
+    TargetSettings edited = {0, 0, 0, 0};
+    ChannelTriple editedBrightness = {0, 0, 0};
+    ChannelTriple editedContrast = {0, 0, 0};
+    if (keepEdited) {
+        edited = correctionSettings.targets[activeTarget];
+        editedBrightness = *TargetBrightness(activeTarget);
+        editedContrast = *TargetContrast(activeTarget);
+    }
+
     paletteControlOrMask = PALETTE_CONTROL_OR;
     paletteMax = PALETTE_COMPONENT_MAX;
     paletteControlAndMask = PALETTE_CONTROL_AND;
@@ -30,6 +44,15 @@ void InitCorrections() {
     }
 
     LoadCorrectionSettings();
+    if (keepEdited) {
+        // Into the slots of the target's new kind.
+        TargetSettings* target = &correctionSettings.targets[activeTarget];
+        target->on = edited.on;
+        target->lock = edited.lock;
+        target->correctionType = edited.correctionType;
+        *TargetBrightness(activeTarget) = editedBrightness;
+        *TargetContrast(activeTarget) = editedContrast;
+    }
     ApplyEnabledTargets();
 }
 

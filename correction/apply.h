@@ -7,7 +7,9 @@
 
 // Resets both palettes to their ramps, assigns the palette kinds from
 // colorDepth, reloads the settings and applies every target that is on. Runs
-// at every mode deeper than 8 bits per pixel; keeps activeTarget.
+// at every mode deeper than 8 bits per pixel; keeps activeTarget. While the
+// correction dialog edits (dialogEditing), its target keeps its settings in
+// memory instead of the stored ones.
 void InitCorrections();
 
 // Computes and writes the palette of every target that is on and routes the

@@ -17,6 +17,7 @@ CorrectionSettings correctionSettings;
 BYTE colorDepth;
 BYTE paletteMax;
 int activeTarget;
+int dialogEditing;
 RECT dialogPosition;
 
 static const char* const onOffNames[2] = {"GAMMA_ON/OFF", "CHROMA_ON/OFF"};

@@ -37,6 +37,9 @@ extern BYTE colorDepth;     // the screen's bits per pixel
 extern BYTE paletteMax;     // largest palette component; 255 once corrections are on
 extern int activeTarget;    // the target the dialog edits and SelectPaletteSource works on
 extern RECT dialogPosition; // the correction dialog's last screen rectangle
+// 1 while the correction dialog edits activeTarget's settings in memory, where
+// they may differ from the store until the dialog ends.
+extern int dialogEditing;
 
 // A target's brightness or contrast triple through its present palette kind;
 // NULL for a target outside 0..1 or a kind that is not 1 or 2 (not assigned yet).

@@ -13,6 +13,9 @@
 #define STATE_TEXT_SIZE 10
 #define RADIO_TEXT_SIZE 20
 #define PAGE_STEP 10
+// How long the OK broadcast waits for any one window that does not answer; a
+// program the system already knows as hung is passed over at once.
+#define BROADCAST_TIMEOUT_MS 5000
 
 enum InitReason { Opening, Cancelling, Reloading };
 
@@ -345,9 +348,13 @@ static void OnScroll(HWND dialog, HWND bar, WPARAM wParam) {
 }
 
 static void EndWithOk(HWND dialog) {
+    DWORD_PTR answer = 0;
     SaveCorrectionSettings();
-    SendMessage(HWND_BROADCAST, EditedTarget() == Desktop ? msgGammaChanged : msgChromaChanged, 0,
-                0);
+    // A plain SendMessage to every top-level window would wait forever on one
+    // hung program. The companion's own messages are still handled meanwhile.
+    SendMessageTimeout(HWND_BROADCAST,
+                       EditedTarget() == Desktop ? msgGammaChanged : msgChromaChanged, 0, 0,
+                       SMTO_NORMAL | SMTO_ABORTIFHUNG, BROADCAST_TIMEOUT_MS, &answer);
     SaveDialogPosition(dialog);
     EndDialog(dialog, 0);
 }
@@ -414,6 +421,7 @@ INT_PTR CALLBACK CorrectionDialogProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG:
         dialogWindow = dialog;
+        dialogEditing = 1;
         SetControlTexts(dialog);
         InitControls(dialog, Opening);
         SetLockImage(dialog);
@@ -427,6 +435,7 @@ INT_PTR CALLBACK CorrectionDialogProc(HWND dialog, UINT message, WPARAM wParam, 
         OnDrawItem(dialog, (const DRAWITEMSTRUCT*)lParam);
         return FALSE;
     case WM_DESTROY: {
+        dialogEditing = 0;
         // The Lock button's picture is ours to delete.
         HGDIOBJ image = (HGDIOBJ)SendDlgItemMessage(dialog, IDC_LOCK, BM_GETIMAGE, IMAGE_BITMAP, 0);
         if (image != NULL) {

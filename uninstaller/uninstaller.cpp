@@ -86,7 +86,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
     char classKey[PATH_BUFFER_SIZE];
     char driverName[DRIVER_NAME_SIZE];
     HKEY key;
-    DWORD type;
     DWORD size;
     LONG result;
     UINT length;
@@ -125,9 +124,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
             continue;
         }
         size = DRIVER_NAME_SIZE;
-        result = RegQueryValueEx(key, "drv", NULL, &type, (LPBYTE)driverName, &size);
+        // The type is not examined: the name is compared as bytes up to the
+        // first zero within those returned, which any type can hold safely.
+        result = RegQueryValueEx(key, "drv", NULL, NULL, (LPBYTE)driverName, &size);
         RegCloseKey(key);
-        if (result != ERROR_SUCCESS || type != REG_SZ) {
+        if (result != ERROR_SUCCESS) {
             continue;
         }
         // The value need not end with a zero: compare only the bytes the

@@ -175,8 +175,8 @@ class Board {
     // The status port's value at a moment of modelled time.
     uint8_t StatusAt(uint64_t ns) const;
     // A display that never reports blanking or retrace (status reads 0). The
-    // palette writers then give up waiting after a bound for each entry: a
-    // whole palette makes millions of status reads, so switch the trace off.
+    // palette writers then give up waiting after one bound for a whole palette:
+    // still a hundred thousand status reads, so switch the trace off.
     void SetNeverBlanks(bool never) { neverBlanks_ = never; }
 
     // Trace and counters.

@@ -82,8 +82,9 @@ void ChangeDisplayMode(int bitsPerPixel, int width, int height) {
     }
     int w = GetSystemMetrics(SM_CXSCREEN);
     int h = GetSystemMetrics(SM_CYSCREEN);
-    SendMessage(HWND_BROADCAST, WM_DISPLAYCHANGE, static_cast<WPARAM>(bitsPerPixel),
-                MAKELPARAM(w, h));
+    // The system's own broadcast passes over a hung program's windows.
+    SendMessageTimeout(HWND_BROADCAST, WM_DISPLAYCHANGE, static_cast<WPARAM>(bitsPerPixel),
+                       MAKELPARAM(w, h), SMTO_ABORTIFHUNG, 5000, nullptr);
 }
 
 } // namespace sim

@@ -1,6 +1,7 @@
 // The thread's message queue: sending, posting, retrieving and dispatching,
 // broadcasts, the default window procedure and the nested modal loops.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/sim/system.h"
@@ -189,6 +190,23 @@ using namespace sim::wm;
 // ---------------------------------------------------------------------------
 // Sending and posting.
 
+namespace {
+
+// A sender that waits on a hung program's window waits forever: the test
+// stops instead of hanging.
+[[noreturn]] void FailOnHung(HWND window, UINT message) {
+    Fail("SendMessage of message 0x" +
+         [message] {
+             char text[16];
+             std::snprintf(text, sizeof text, "%X", message);
+             return std::string(text);
+         }() +
+         " to window " + std::to_string(reinterpret_cast<uintptr_t>(window)) +
+         ", whose program is hung: the sender would wait forever");
+}
+
+} // namespace
+
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == HWND_BROADCAST) {
         // Every top-level window, including hidden, disabled and owned ones;
@@ -196,29 +214,84 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         for (HWND top : std::vector<HWND>(S().topLevel)) {
             Window* w = Find(top);
             if (w != nullptr && !w->destroying) {
+                if (w->hung) {
+                    FailOnHung(top, message);
+                }
                 Call(top, message, wParam, lParam);
             }
         }
         return 1;
     }
-    if (Find(window) == nullptr) {
+    Window* w = Find(window);
+    if (w == nullptr) {
         SetLastError(1400); // ERROR_INVALID_WINDOW_HANDLE
         return 0;
     }
+    if (w->hung) {
+        FailOnHung(window, message);
+    }
     return Call(window, message, wParam, lParam);
+}
+
+LRESULT SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                           UINT timeout, PDWORD_PTR result) {
+    // A hung window never answers: the sender gives up at once when it asked
+    // to, after the whole timeout otherwise. Every other window answers at
+    // once, as the simulated programs never keep a message waiting.
+    auto reaches = [flags, timeout](Window* w) {
+        if (!w->hung) {
+            return true;
+        }
+        if ((flags & SMTO_ABORTIFHUNG) == 0) {
+            S().timedOutWaitMs += timeout;
+        }
+        return false;
+    };
+    if (window == HWND_BROADCAST) {
+        for (HWND top : std::vector<HWND>(S().topLevel)) {
+            Window* w = Find(top);
+            if (w != nullptr && !w->destroying && reaches(w)) {
+                Call(top, message, wParam, lParam);
+            }
+        }
+        return 1;
+    }
+    Window* w = Find(window);
+    if (w == nullptr) {
+        SetLastError(1400);
+        return 0;
+    }
+    if (!reaches(w)) {
+        SetLastError(1460); // ERROR_TIMEOUT
+        return 0;
+    }
+    LRESULT answer = Call(window, message, wParam, lParam);
+    if (result != nullptr) {
+        *result = static_cast<DWORD_PTR>(answer);
+    }
+    return 1;
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     State& state = S();
     if (window == HWND_BROADCAST) {
         for (HWND top : state.topLevel) {
+            Window* w = Find(top);
+            if (w != nullptr && w->hung) {
+                continue;
+            }
             state.posted.push_back(MSG{top, message, wParam, lParam, 0, POINT{0, 0}});
         }
         return TRUE;
     }
-    if (window != nullptr && Find(window) == nullptr) {
+    Window* w = window != nullptr ? Find(window) : nullptr;
+    if (window != nullptr && w == nullptr) {
         SetLastError(1400);
         return FALSE;
+    }
+    if (w != nullptr && w->hung) {
+        // It waits in the hung program's own queue, which nobody reads.
+        return TRUE;
     }
     state.posted.push_back(MSG{window, message, wParam, lParam, 0, POINT{0, 0}});
     return TRUE;

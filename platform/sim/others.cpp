@@ -50,6 +50,17 @@ HWND CreateForeignWindow(const std::string& className, const std::string& title,
     return window;
 }
 
+void SetHung(HWND window, bool hung) {
+    sim::wm::Window* w = sim::wm::Find(window);
+    if (w != nullptr) {
+        w->hung = hung;
+    }
+}
+
+unsigned long long TimedOutWaitMs() {
+    return sim::wm::S().timedOutWaitMs;
+}
+
 BroadcastListener::BroadcastListener() {
     // Created before it is known to the procedure: the creation messages are
     // not counted.

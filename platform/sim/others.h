@@ -20,6 +20,16 @@ HINSTANCE OtherInstance();
 HWND CreateForeignWindow(const std::string& className, const std::string& title = "",
                          WNDPROC proc = nullptr);
 
+// Makes the program of a top-level window hang (or recover): its thread takes
+// no message. SendMessage to it would wait forever, so the simulator stops the
+// test instead; SendMessageTimeout gives up on it, at once with
+// SMTO_ABORTIFHUNG and after its timeout otherwise; posted messages stay in
+// that program's queue and never arrive.
+void SetHung(HWND window, bool hung);
+// Milliseconds SendMessageTimeout has waited, in all, for windows that never
+// answered.
+unsigned long long TimedOutWaitMs();
+
 // A hidden top-level window that counts every message it receives.
 class BroadcastListener {
   public:

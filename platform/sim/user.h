@@ -474,6 +474,19 @@ HWND GetActiveWindow();
 // Messages.
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessage that gives up on a window of another program after `timeout`
+// milliseconds, and with SMTO_ABORTIFHUNG at once when that program's thread
+// has stopped taking messages (hung). A window of the calling thread is called
+// directly, without a timeout. For HWND_BROADCAST every top-level window gets
+// the full timeout, the result is nonzero and *result is not set; for one
+// window the result is 0 when it timed out and *result takes the window's
+// answer otherwise.
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
+LRESULT SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                           UINT timeout, PDWORD_PTR result);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Runs the scripted user while the queue is empty; 0 for WM_QUIT.

@@ -45,6 +45,8 @@ struct Window {
     std::vector<HWND> children;
     bool invalid = false;
     bool destroying = false;
+    // A window of another program whose thread no longer takes messages.
+    bool hung = false;
     LONG_PTR userData = 0;
     ScrollData scroll[3]; // SB_HORZ, SB_VERT, SB_CTL
 
@@ -102,6 +104,9 @@ struct State {
     bool quit = false;
     int quitCode = 0;
     size_t dispatchedSinceIdle = 0;
+    // Milliseconds SendMessageTimeout spent waiting for windows that never
+    // answered.
+    uint64_t timedOutWaitMs = 0;
 
     HWND focus = nullptr;
     HWND active = nullptr;

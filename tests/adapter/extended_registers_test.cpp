@@ -211,6 +211,38 @@ TEST(PaletteWriters, ControlBits6And7SurviveBothWriters) {
     EXPECT_EQ(Board().PaletteControl(), 0xD6);
 }
 
+TEST(PaletteWriters, EachWriterPutsBackTheMaskValueItFound) {
+    struct Case {
+        BYTE orMask, andMask, control;
+        std::vector<uint8_t> writes256, writes32;
+    };
+    const Case cases[] = {
+        {0x50, 0xF7, 0x2D, {0x55, 0x75}, {0x75, 0x75}},
+        // Bit 5 already forced on, or already let through nowhere.
+        {0x30, 0xDF, 0x01, {0x11, 0x11}, {0x11, 0x11}},
+        {0x00, 0x3F, 0xC4, {0x04, 0x04}, {0x24, 0x04}},
+    };
+    const auto table = Table(256, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.orMask) << " " << int(c.andMask));
+        paletteControlOrMask = c.orMask;
+        paletteControlAndMask = c.andMask;
+        Board().SetPaletteControl(c.control);
+        Board().ClearTrace();
+        WritePalette256(table.data());
+        EXPECT_EQ(ControlWrites(), c.writes256);
+        EXPECT_EQ(paletteControlOrMask, c.orMask);
+        EXPECT_EQ(paletteControlAndMask, c.andMask);
+
+        Board().SetPaletteControl(c.control);
+        Board().ClearTrace();
+        WritePalette32(table.data());
+        EXPECT_EQ(ControlWrites(), c.writes32);
+        EXPECT_EQ(paletteControlOrMask, c.orMask);
+        EXPECT_EQ(paletteControlAndMask, c.andMask);
+    }
+}
+
 TEST(PaletteWriters, EntryIsWrittenEvenWhenTheDisplayNeverBlanks) {
     Board().SetPaletteControl(0x10);
     Board().SetNeverBlanks(true);
@@ -247,6 +279,61 @@ TEST(PaletteWriters, BlankingWaitStopsAtTheFirstFreeReadOrAfterItsBound) {
 
         EXPECT_EQ(Board().GetCounters().statusReads, c.statusReads);
         EXPECT_EQ(Board().GetCounters().accesses, c.statusReads + 4);
+    }
+}
+
+// A display that never blanks costs one bound for a whole palette, not one per
+// entry, and every entry is still written.
+TEST(PaletteWriters, AWholePaletteSharesOneBlankingBound) {
+    struct Case {
+        int entries;
+        void (*write)(const PaletteEntry*);
+    };
+    const Case cases[] = {{256, WritePalette256}, {32, WritePalette32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        paletteControlOrMask = 0x10;
+        paletteControlAndMask = 0xFF;
+        Board().SetPaletteControl(0x10);
+        Board().SetNeverBlanks(true);
+        Board().SetTraceEnabled(false);
+        Board().ResetCounters();
+        const auto table = Table(c.entries, 5);
+
+        c.write(table.data());
+
+        EXPECT_EQ(Board().GetCounters().statusReads, 100000u);
+        // The bound and four DAC writes an entry, with a few register accesses.
+        EXPECT_LE(Board().GetCounters().modelledNs,
+                  (100000u + 4u * c.entries + 40u) * uint64_t{Board().AccessCostNs()});
+        const auto& written = c.entries == 256
+                                  ? std::vector<adapter_model::Rgb>(Board().Palette256().begin(),
+                                                                    Board().Palette256().end())
+                                  : std::vector<adapter_model::Rgb>(Board().Palette32().begin(),
+                                                                    Board().Palette32().end());
+        for (int i = 0; i < c.entries; ++i) {
+            EXPECT_TRUE(SameEntry(table[i], written[i])) << i;
+        }
+    }
+}
+
+// On a working display the shared bound never cuts in, even with fast status
+// reads: every entry of a palette begun in the visible part of a line waits for
+// blanking.
+TEST(PaletteWriters, OnAWorkingDisplayEveryEntryOfAPaletteWaitsForBlanking) {
+    for (uint32_t costNs : {1000u, 250u, 100u}) {
+        SCOPED_TRACE(costNs);
+        Board().SetAccessCostNs(costNs);
+        Board().SetNowNs(0);
+        Board().SetPaletteControl(0x10);
+        Board().ClearTrace();
+        paletteControlOrMask = 0x10;
+        paletteControlAndMask = 0xFF;
+        const auto table = Table(256, 7);
+
+        WritePalette256(table.data());
+
+        ExpectEntriesWrittenInBlanking(256, table);
     }
 }
 

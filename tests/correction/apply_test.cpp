@@ -138,7 +138,7 @@ TEST(InitCorrectionsTest, DepthChangeMovesEachTargetsValuesToItsNewPalette) {
     Store("CHROMA_", kVideo);
     colorDepth = 24;
     InitCorrections();
-    // Unsaved edits of an open dialog are replaced by the store.
+    // With no correction dialog open, edits in memory are replaced by the store.
     activeTarget = Desktop;
     *TargetBrightness(Desktop) = {9, 9, 9};
 
@@ -160,6 +160,54 @@ TEST(InitCorrectionsTest, DepthChangeMovesEachTargetsValuesToItsNewPalette) {
     EXPECT_EQ(Hex(board.Palette32()), Expected(kVideo.brightness, kVideo.contrast, 32));
     EXPECT_EQ(board.DesktopSource(), 1);
     EXPECT_EQ(board.VideoSource(), 2);
+}
+
+// While the correction dialog edits a target, a depth change keeps that
+// target's unsaved settings, moves them to its new palette and applies them;
+// the other target is reloaded from the store.
+TEST(InitCorrectionsTest, DepthChangeKeepsTheEditedTargetsUnsavedSettings) {
+    struct Case {
+        int editedTarget;
+        int from, to;
+    } cases[] = {{Desktop, 24, 16}, {Video, 16, 32}, {Video, 24, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.editedTarget << " " << c.from << "->" << c.to);
+        adapter_model::Board& board = sim::TheBoard();
+        Store("GAMMA_", kDesktop);
+        Store("CHROMA_", kVideo);
+        colorDepth = (BYTE)c.from;
+        InitCorrections();
+        activeTarget = c.editedTarget;
+        dialogEditing = 1;
+        const ChannelTriple editedBrightness = {9, -9, 30};
+        const ChannelTriple editedContrast = {-4, 4, 0};
+        *TargetBrightness(c.editedTarget) = editedBrightness;
+        *TargetContrast(c.editedTarget) = editedContrast;
+        correctionSettings.targets[c.editedTarget].correctionType = Contrast;
+        correctionSettings.targets[c.editedTarget].lock = 1;
+        // Meanwhile the other target's stored values changed.
+        const Stored otherNow = {1, {2, 2, 2}, {3, 3, 3}};
+        Store(c.editedTarget == Desktop ? "CHROMA_" : "GAMMA_", otherNow);
+
+        colorDepth = (BYTE)c.to;
+        InitCorrections();
+
+        int other = 1 - c.editedTarget;
+        EXPECT_EQ(activeTarget, c.editedTarget);
+        EXPECT_EQ(Text(*TargetBrightness(c.editedTarget)), Text(editedBrightness));
+        EXPECT_EQ(Text(*TargetContrast(c.editedTarget)), Text(editedContrast));
+        EXPECT_EQ(correctionSettings.targets[c.editedTarget].correctionType, Contrast);
+        EXPECT_EQ(correctionSettings.targets[c.editedTarget].lock, 1);
+        EXPECT_EQ(Text(*TargetBrightness(other)), Text(otherNow.brightness));
+        int editedKind = correctionSettings.targets[c.editedTarget].paletteKind;
+        const std::string edited256 = Expected(editedBrightness, editedContrast, 256);
+        const std::string edited32 = Expected(editedBrightness, editedContrast, 32);
+        const std::string other256 = Expected(otherNow.brightness, otherNow.contrast, 256);
+        const std::string other32 = Expected(otherNow.brightness, otherNow.contrast, 32);
+        EXPECT_EQ(Hex(board.Palette256()), editedKind == Palette256 ? edited256 : other256);
+        EXPECT_EQ(Hex(board.Palette32()), editedKind == Palette32 ? edited32 : other32);
+        dialogEditing = 0;
+    }
 }
 
 TEST(InitCorrectionsTest, OffsetsBeyondTheRangeAreAppliedAsTheBoundsAndKeptAsLoaded) {
@@ -225,6 +273,82 @@ TEST(SwitchTargetSourceTest, ATargetOutsideBothWritesNothing) {
         EXPECT_EQ(board.PaletteControl(), 0x05);
         EXPECT_EQ(activeTarget, Video);
     }
+}
+
+// What InitCorrections does to the board, in order: "256" or "32" for a whole
+// palette written through the DAC, "D=n" or "V=n" when a write of register 0xE0
+// changes the desktop's or the video's source.
+std::vector<std::string> BoardEvents(BYTE controlBefore) {
+    std::vector<std::string> events;
+    BYTE control = controlBefore;
+    for (const auto& e : sim::TheBoard().Trace()) {
+        if (e.op != adapter_model::Op::Out) {
+            continue;
+        }
+        if (e.port == adapter_model::kDefaultExtendedBase) {
+            BYTE next = static_cast<BYTE>(e.value);
+            if ((next & 0x03) != (control & 0x03)) {
+                events.push_back("D=" + std::to_string(next & 0x03));
+            }
+            if ((next & 0x0C) != (control & 0x0C)) {
+                events.push_back("V=" + std::to_string((next & 0x0C) >> 2));
+            }
+            control = next;
+        } else if (e.port == 0x3C8 && e.value == 0) {
+            events.push_back((control & 0x20) != 0 ? "32" : "256");
+        }
+    }
+    return events;
+}
+
+TEST(InitCorrectionsTest, RampsFirstThenEachTargetsPaletteBeforeItsSourceDesktopFirst) {
+    struct Case {
+        int depth;
+        std::vector<std::string> events;
+    } cases[] = {
+        {24, {"256", "32", "256", "D=1", "32", "V=2"}},
+        {16, {"256", "32", "32", "D=2", "256", "V=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        adapter_model::Board& board = sim::TheBoard();
+        board.SetPaletteControl(0x00);
+        board.ClearTrace();
+        Store("GAMMA_", kDesktop);
+        Store("CHROMA_", kVideo);
+        colorDepth = (BYTE)c.depth;
+
+        InitCorrections();
+
+        EXPECT_EQ(BoardEvents(0x00), c.events);
+        // The last writes of each palette are the targets' corrections.
+        const Stored& on256 = c.depth == 16 ? kVideo : kDesktop;
+        const Stored& on32 = c.depth == 16 ? kDesktop : kVideo;
+        EXPECT_EQ(Hex(board.Palette256()), Expected(on256.brightness, on256.contrast, 256));
+        EXPECT_EQ(Hex(board.Palette32()), Expected(on32.brightness, on32.contrast, 32));
+    }
+}
+
+// A display that never reports blanking once cost a bound for every entry of
+// the four palettes written, close to a minute; now each palette costs one.
+TEST(InitCorrectionsTest, ADisplayThatNeverBlanksCostsOneBoundAPalette) {
+    adapter_model::Board& board = sim::TheBoard();
+    board.SetNeverBlanks(true);
+    board.SetTraceEnabled(false);
+    board.ResetCounters();
+    Store("GAMMA_", kDesktop);
+    Store("CHROMA_", kVideo);
+    colorDepth = 24;
+
+    InitCorrections();
+
+    // Four palettes (two ramps, two corrections) of 100,000 status reads at the
+    // model's microsecond a read, with their DAC and register accesses.
+    EXPECT_LE(board.GetCounters().modelledNs, uint64_t{420} * 1000 * 1000);
+    EXPECT_EQ(Hex(board.Palette256()), Expected(kDesktop.brightness, kDesktop.contrast, 256));
+    EXPECT_EQ(Hex(board.Palette32()), Expected(kVideo.brightness, kVideo.contrast, 32));
+    EXPECT_EQ(board.DesktopSource(), 1);
+    EXPECT_EQ(board.VideoSource(), 2);
 }
 
 } // namespace

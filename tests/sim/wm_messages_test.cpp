@@ -87,6 +87,64 @@ TEST(Broadcast, ReachesEveryTopLevelWindowOnceAndNoChild) {
     EXPECT_EQ(listener.Count(msgId), 2);
 }
 
+// A hung program's window takes no message: SendMessageTimeout passes over it
+// (at once with SMTO_ABORTIFHUNG, after its timeout otherwise) and every other
+// window still gets the message once; posted messages never reach it.
+TEST(HungWindow, SendMessageTimeoutPassesOverItAndEveryOtherWindowGetsTheMessageOnce) {
+    const UINT msgId = RegisterWindowMessage("Lumivex Chroma Changed");
+    sim::others::BroadcastListener before;
+    sim::others::BroadcastListener hung;
+    sim::others::BroadcastListener hungToo;
+    sim::others::BroadcastListener after;
+    sim::others::SetHung(hung.window(), true);
+    sim::others::SetHung(hungToo.window(), true);
+
+    struct Case {
+        UINT flags;
+        unsigned long long waitedMs;
+    };
+    const Case cases[] = {{SMTO_NORMAL | SMTO_ABORTIFHUNG, 0}, {SMTO_NORMAL, 2 * 700}};
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        unsigned long long waited = sim::others::TimedOutWaitMs();
+        EXPECT_NE(SendMessageTimeout(HWND_BROADCAST, msgId, 0, 0, c.flags, 700, nullptr), 0);
+        ++sent;
+        EXPECT_EQ(sim::others::TimedOutWaitMs() - waited, c.waitedMs);
+        EXPECT_EQ(before.Count(msgId), sent);
+        EXPECT_EQ(after.Count(msgId), sent);
+        EXPECT_EQ(hung.Count(msgId), 0);
+        EXPECT_EQ(hungToo.Count(msgId), 0);
+    }
+
+    // One window: its answer, or 0 when it does not answer.
+    DWORD_PTR answer = 99;
+    EXPECT_EQ(SendMessageTimeout(hung.window(), msgId, 0, 0, SMTO_ABORTIFHUNG, 700, &answer), 0);
+    EXPECT_EQ(answer, 99u);
+    EXPECT_NE(
+        SendMessageTimeout(after.window(), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 700, &answer),
+        0);
+    EXPECT_EQ(answer, 0u);
+
+    PostMessage(hung.window(), msgId, 0, 0);
+    PostMessage(HWND_BROADCAST, msgId, 0, 0);
+    sim::ui::PumpMessages();
+    EXPECT_EQ(hung.Count(msgId), 0);
+    EXPECT_EQ(after.Count(msgId), sent + 1);
+
+    // Once it answers again, it gets what is sent.
+    sim::others::SetHung(hung.window(), false);
+    SendMessage(hung.window(), msgId, 0, 0);
+    EXPECT_EQ(hung.Count(msgId), 1);
+}
+
+TEST(HungWindowDeathTest, SendMessageToItStopsTheTestInsteadOfWaitingForever) {
+    sim::others::BroadcastListener hung;
+    sim::others::SetHung(hung.window(), true);
+    EXPECT_DEATH(SendMessage(HWND_BROADCAST, WM_USER, 0, 0), "hung: the sender would wait forever");
+    EXPECT_DEATH(SendMessage(hung.window(), WM_USER, 0, 0), "hung: the sender would wait forever");
+}
+
 TEST(ModalLoop, DispatchesTheOwnersPostedMessagesAndSendMessageReentersTheDialog) {
     // The pattern of a tray utility: the owner's procedure runs a modal dialog;
     // a message posted to the owner meanwhile arrives through the dialog's

@@ -125,6 +125,52 @@ TEST(TrayMenu, NoMenuWhileADialogRunsButDuringTheColourDepthMessage) {
     EXPECT_EQ(sim::msgbox::Shown().size(), 1u);
 }
 
+// The tray window comes to the front before the menu is tracked, and WM_USER
+// is posted once the menu has closed: it arrives after the chosen command,
+// and never while the menu is up.
+TEST(TrayMenu, TrayInFrontWhileTrackedAndWmUserPostedAfterTheMenuCloses) {
+    sim::ui::TraceMessages(true);
+    auto wmUsers = [] {
+        int n = 0;
+        for (const auto& m : sim::ui::MessageTrace()) {
+            n += m.window == TrayWindow() && m.message == WM_USER ? 1 : 0;
+        }
+        return n;
+    };
+    sim::script::Do("another program is in front", [] {
+        HWND other = sim::others::CreateForeignWindow("OtherProgram", "Other");
+        SetForegroundWindow(other);
+    });
+    sim::script::ClickTrayIcon(WM_LBUTTONDOWN);
+    Check("while the menu is up", [&wmUsers] {
+        EXPECT_EQ(GetForegroundWindow(), TrayWindow());
+        EXPECT_EQ(wmUsers(), 0);
+    });
+    sim::script::ChooseMenuItem(IDM_ABOUT);
+    Check("in the About box", [&wmUsers] {
+        EXPECT_EQ(wmUsers(), 1);
+        // The chosen command reached the tray window first.
+        std::vector<std::string> order;
+        for (const auto& m : sim::ui::MessageTrace()) {
+            if (m.window != TrayWindow()) {
+                continue;
+            }
+            if (m.message == WM_COMMAND && LOWORD(m.wParam) == IDM_ABOUT) {
+                order.push_back("about");
+            } else if (m.message == WM_USER) {
+                order.push_back("WM_USER");
+                EXPECT_EQ(m.wParam, 0u);
+                EXPECT_EQ(m.lParam, 0);
+            }
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"about", "WM_USER"}));
+    });
+    sim::script::PressButton(IDOK);
+    Quit();
+    EXPECT_EQ(Start(Machine{}), 0);
+    sim::ui::TraceMessages(false);
+}
+
 TEST(TrayMenu, CorrectionCommandsOpenTheirTargetsDialog) {
     struct Case {
         UINT command;

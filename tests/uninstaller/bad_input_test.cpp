@@ -19,7 +19,7 @@ struct DriverValueCase {
 
 class DriverValue : public ::testing::TestWithParam<DriverValueCase> {};
 
-TEST_P(DriverValue, OnlyTheBoardsDriverNameAsTextSelectsTheKey) {
+TEST_P(DriverValue, OnlyTheBoardsDriverNameSelectsTheKeyWhateverItsType) {
     const DriverValueCase& c = GetParam();
     const std::string key = std::string(machine::kDisplayClass) + "\\0005";
     sim::registry::SetValue(key + "\\DEFAULT", "drv", c.type,
@@ -45,8 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         DriverValueCase{"FiftyBytesTerminated", REG_SZ, kName + std::string(38, '\0'), true},
         DriverValueCase{"FiftyOneBytes", REG_SZ, kName + std::string(39, '\0'), false},
         DriverValueCase{"FiftyBytesWithoutTerminator", REG_SZ, kName + std::string(38, 'x'), false},
-        DriverValueCase{"Binary", REG_BINARY, kName + '\0', false},
-        DriverValueCase{"ExpandableText", REG_EXPAND_SZ, kName + '\0', false},
+        // The type is not examined: the bytes decide, whatever the type.
+        DriverValueCase{"Binary", REG_BINARY, kName + '\0', true},
+        DriverValueCase{"ExpandableText", REG_EXPAND_SZ, kName + '\0', true},
+        DriverValueCase{"MultiText", REG_MULTI_SZ, kName + '\0' + "other.drv" + '\0' + '\0', true},
+        DriverValueCase{"Number", REG_DWORD, std::string("\x7A\x6F\x72\x62", 4), false},
+        DriverValueCase{"OtherNameAsBinary", REG_BINARY, std::string("zorb16qk.dru") + '\0', false},
         DriverValueCase{"Prefix", REG_SZ, std::string("zorb16qk.dr") + '\0', false},
         DriverValueCase{"Longer", REG_SZ, std::string("zorb16qk.drv2") + '\0', false},
         DriverValueCase{"TrailingBlank", REG_SZ, std::string("zorb16qk.drv ") + '\0', false},
