@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -21,6 +22,12 @@ struct Converters {
     }
 };
 
+// The code pages of the simulated Windows: the ANSI code pages that
+// AnsiCodePageOf hands out. Four of them are double-byte.
+bool IsDoubleByte(UINT codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
 iconv_t Converter(UINT codePage, bool toWide) {
     static Converters converters;
     auto key = std::make_pair(codePage, toWide);
@@ -33,6 +40,35 @@ iconv_t Converter(UINT codePage, bool toWide) {
         toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
     converters.open.emplace(key, cd);
     return cd;
+}
+
+// A code page outside the platform's list is an error of the caller, never a
+// conversion that quietly loses characters.
+iconv_t KnownConverter(UINT codePage, bool toWide) {
+    iconv_t cd = sim::IsKnownCodePage(codePage) ? Converter(codePage, toWide)
+                                                : reinterpret_cast<iconv_t>(-1);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw std::invalid_argument("code page " + std::to_string(codePage) +
+                                    " is not one of the simulated Windows");
+    }
+    return cd;
+}
+
+// Runs one conversion to its end, the converter's held-back output included:
+// some converters (1255's) keep a letter back until they know whether a
+// combining mark follows. False unless every input byte was taken.
+bool ConvertWhole(iconv_t cd, char* in, size_t inSize, char* out, size_t outSize, size_t* written) {
+    char* inPtr = in;
+    size_t inLeft = inSize;
+    char* outPtr = out;
+    size_t outLeft = outSize;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+        return false;
+    }
+    *written = static_cast<size_t>(outPtr - out);
+    return true;
 }
 
 bool IsHighSurrogate(char16_t c) {
@@ -52,23 +88,37 @@ bool ConvertCharacter(iconv_t cd, const char16_t* chars, size_t count, std::stri
         in[2 * i + 1] = static_cast<char>(chars[i] >> 8);
     }
     char buffer[16];
-    char* inPtr = in;
-    size_t inLeft = 2 * count;
-    char* outPtr = buffer;
-    size_t outLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
+    size_t written = 0;
+    if (!ConvertWhole(cd, in, 2 * count, buffer, sizeof buffer, &written) || written == 0) {
         return false;
     }
-    // Flush any shift state; the code pages here are stateless.
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out->append(buffer, static_cast<size_t>(outPtr - buffer));
+    out->append(buffer, written);
     return true;
 }
 
 } // namespace
 
 namespace sim {
+
+bool IsKnownCodePage(UINT codePage) {
+    switch (codePage) {
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+        return true;
+    default:
+        return false;
+    }
+}
 
 UINT AnsiCodePageOf(LANGID lang) {
     switch (PRIMARYLANGID(lang)) {
@@ -107,7 +157,7 @@ UINT AnsiCodePageOf(LANGID lang) {
 
 std::string WideToAnsi(const std::u16string& text, UINT codePage) {
     std::string out;
-    iconv_t cd = Converter(codePage, false);
+    iconv_t cd = KnownConverter(codePage, false);
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c < 0x80) {
@@ -118,7 +168,7 @@ std::string WideToAnsi(const std::u16string& text, UINT codePage) {
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             count = 2;
         }
-        if (cd == reinterpret_cast<iconv_t>(-1) || !ConvertCharacter(cd, &text[i], count, &out)) {
+        if (!ConvertCharacter(cd, &text[i], count, &out)) {
             out.push_back('?');
         }
         i += count - 1;
@@ -128,7 +178,8 @@ std::string WideToAnsi(const std::u16string& text, UINT codePage) {
 
 std::u16string AnsiToWide(const std::string& text, UINT codePage) {
     std::u16string out;
-    iconv_t cd = Converter(codePage, true);
+    iconv_t cd = KnownConverter(codePage, true);
+    const size_t longest = IsDoubleByte(codePage) ? 2 : 1;
     size_t i = 0;
     while (i < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -137,25 +188,16 @@ std::u16string AnsiToWide(const std::string& text, UINT codePage) {
             ++i;
             continue;
         }
-        // Try one byte, then a lead byte with its trail byte.
+        // One byte, or in a double-byte code page a lead byte with its trail
+        // byte: each gives exactly one character.
         bool done = false;
-        for (size_t length = 1; length <= 2 && i + length <= text.size() && !done; ++length) {
-            if (cd == reinterpret_cast<iconv_t>(-1)) {
-                break;
-            }
+        for (size_t length = 1; length <= longest && i + length <= text.size() && !done; ++length) {
             char in[2] = {text[i], length == 2 ? text[i + 1] : '\0'};
-            char* inPtr = in;
-            size_t inLeft = length;
             char buffer[8];
-            char* outPtr = buffer;
-            size_t outLeft = sizeof buffer;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-                inLeft == 0 && outPtr > buffer) {
-                for (char* p = buffer; p + 1 < outPtr; p += 2) {
-                    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                        static_cast<unsigned char>(p[1]) << 8));
-                }
+            size_t written = 0;
+            if (ConvertWhole(cd, in, length, buffer, sizeof buffer, &written) && written == 2) {
+                out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buffer[0]) |
+                                                    static_cast<unsigned char>(buffer[1]) << 8));
                 i += length;
                 done = true;
             }

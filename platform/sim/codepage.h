@@ -1,6 +1,6 @@
-// Conversions between UTF-16 and the ANSI code pages the simulated Windows
-// uses for the programs' languages: 1252, 1251 (Russian), 874 (Thai) and
-// 950 (Chinese, Taiwan).
+// Conversions between UTF-16 and the ANSI code pages of the simulated Windows:
+// among them those of the programs' languages, 1252, 1251 (Russian), 874 (Thai)
+// and 950 (Chinese, Taiwan).
 #pragma once
 
 #include <string>
@@ -14,8 +14,14 @@ namespace sim {
 // languages' own code pages where the platform has one.
 UINT AnsiCodePageOf(LANGID lang);
 
+// The code pages the simulated Windows has: 874, 932, 936, 949, 950 and 1250
+// to 1256, every one that AnsiCodePageOf gives.
+bool IsKnownCodePage(UINT codePage);
+
 // Characters without a byte in the code page become '?', as the platform's
-// default character does; bytes the code page does not define become U+FFFD.
+// default character does; bytes the code page does not define become U+FFFD;
+// every other character is converted, none is dropped. A code page that
+// IsKnownCodePage refuses throws std::invalid_argument naming it.
 std::string WideToAnsi(const std::u16string& text, UINT codePage);
 std::u16string AnsiToWide(const std::string& text, UINT codePage);
 

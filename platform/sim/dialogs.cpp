@@ -487,9 +487,12 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
     text.resize(
         static_cast<size_t>(GetWindowText(control, text.data(), static_cast<int>(text.size()))));
 
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // As documented: blanks at the start are skipped, then the decimal digits
+    // are read up to the end of the text or the first character that is not
+    // one. What follows the number does not matter; text without a digit there
+    // is a failure.
     size_t i = 0;
-    while (i < text.size() && blank(text[i])) {
+    while (i < text.size() && text[i] == ' ') {
         ++i;
     }
     bool negative = false;
@@ -509,12 +512,6 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
             return 0;
         }
         ++i;
-    }
-    while (i < text.size() && blank(text[i])) {
-        ++i;
-    }
-    if (i != text.size()) {
-        return 0;
     }
     if (translated != nullptr) {
         *translated = TRUE;

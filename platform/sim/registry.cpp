@@ -60,7 +60,9 @@ struct Registry {
     std::map<ULONG_PTR, OpenKey> handles;
     ULONG_PTR nextHandle = 0x1000;
     REGSAM denied = 0;
+    sim::registry::Rights rights = sim::registry::Rights::PerHandle;
     std::vector<std::string> queries;
+    std::vector<sim::registry::CreateKeyCall> creates;
 
     Registry() {
         for (const RootInfo& r : kRoots) {
@@ -115,7 +117,9 @@ bool Resolve(HKEY key, NodePtr* node, REGSAM* access) {
         return false;
     }
     *node = open->second.node;
-    *access = open->second.access;
+    // Windows 95 keeps no rights with a handle: it may do what the registry allows.
+    *access = reg.rights == sim::registry::Rights::PerHandle ? open->second.access
+                                                             : KEY_ALL_ACCESS & ~reg.denied;
     return true;
 }
 
@@ -173,16 +177,25 @@ std::string ValueLabel(const NodePtr& node, LPCSTR name) {
 
 } // namespace
 
-LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*className*/,
-                    DWORD /*options*/, REGSAM desired, LPSECURITY_ATTRIBUTES /*security*/,
-                    PHKEY result, LPDWORD disposition) {
+LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options,
+                    REGSAM desired, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                    LPDWORD disposition) {
     NodePtr node;
     REGSAM access;
+    bool resolved = Resolve(key, &node, &access);
+    Reg().creates.push_back(sim::registry::CreateKeyCall{
+        (resolved ? node->path : std::string("?")) + "\\" + (subKey == nullptr ? "" : subKey),
+        reserved,
+        className == nullptr ? std::nullopt : std::optional<std::string>(className),
+        options,
+        desired,
+        security != nullptr,
+    });
     if (result == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
     *result = nullptr;
-    if (!Resolve(key, &node, &access)) {
+    if (!resolved) {
         return ERROR_INVALID_HANDLE;
     }
     if (node->deleted) {
@@ -510,6 +523,14 @@ size_t OpenHandleCount() {
 
 const std::vector<std::string>& QueryLog() {
     return Reg().queries;
+}
+
+void SetRights(Rights rights) {
+    Reg().rights = rights;
+}
+
+const std::vector<CreateKeyCall>& CreateKeyCalls() {
+    return Reg().creates;
 }
 
 // ---- REGEDIT4 ----

@@ -3,8 +3,9 @@
 // A tree of keys under the predefined roots, each with named values of a type
 // and raw bytes. Key and value names compare without regard to letter case and
 // keep the case they were created with. Access rights are checked per handle
-// as the NT family does; deleting a key takes its subkeys with it, as the
-// Windows 95 family does.
+// as the NT family does unless the machine is set to the Windows 95 rule
+// (SetRights); deleting a key takes its subkeys with it, as the Windows 95
+// family does.
 #pragma once
 
 #include <optional>
@@ -95,6 +96,25 @@ std::vector<std::string> ValueNames(const std::string& path);
 // Rights the registry refuses to grant from now on (a restricted user): a
 // request for any of them fails with ERROR_ACCESS_DENIED.
 void DenyRights(REGSAM rights);
+
+// Whether a handle carries only the rights it was opened with. Windows 95 has
+// no registry security: every handle may read and write whatever its key
+// holds. PerHandle, the NT family's rule, is the default and what the tests
+// run with: a program that passes there asks for every right it uses, so it
+// works on both families. DenyRights applies under either rule.
+enum class Rights { Windows95, PerHandle };
+void SetRights(Rights rights);
+
+// What each RegCreateKeyEx call was given, in order, whatever its outcome.
+struct CreateKeyCall {
+    std::string path; // the handle's key and the subkey as passed: "HKLM\Software\V"
+    DWORD reserved = 0;
+    std::optional<std::string> className; // nothing for a null pointer
+    DWORD options = 0;
+    REGSAM desired = 0;
+    bool securityAttributes = false; // a pointer was passed
+};
+const std::vector<CreateKeyCall>& CreateKeyCalls();
 
 // Handles opened by the programs and not yet closed.
 size_t OpenHandleCount();

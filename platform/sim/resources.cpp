@@ -127,28 +127,45 @@ std::vector<const Entry*> Variants(HINSTANCE instance, WORD type, WORD id) {
     return found;
 }
 
-// The loader's choice among a resource's languages for the user's language.
-const Entry* ChooseVariant(const std::vector<const Entry*>& variants) {
+// The language markings the Windows 95 loader tries in turn, as the Win32
+// knowledge base describes its resource language loading order.
+constexpr WORD kNeutral = 0x0000;           // LANG_NEUTRAL, SUBLANG_NEUTRAL
+constexpr WORD kNeutralDefault = 0x0400;    // LANG_NEUTRAL, SUBLANG_DEFAULT
+constexpr WORD kNeutralSysDefault = 0x0800; // LANG_NEUTRAL, SUBLANG_SYS_DEFAULT
+constexpr WORD kEnglish = 0x0009;           // LANG_ENGLISH, SUBLANG_NEUTRAL
+
+// The Windows 95 loader's choice among a resource's languages for the
+// system's language. Another variant of the same primary language is not
+// taken: only its neutral sublanguage, and for string tables not even that.
+// "Any other language" is the first variant in section order.
+const Entry* ChooseVariant(const std::vector<const Entry*>& variants, bool stringTable) {
     if (variants.empty()) {
         return nullptr;
     }
     const LANGID user = GetUserDefaultLangID();
-    for (const Entry* e : variants) {
-        if (e->language == user) {
-            return e;
-        }
+    std::vector<WORD> order;
+    if (stringTable) {
+        order = {kNeutral, kNeutralDefault, kNeutralSysDefault, user, kEnglishUs, kEnglish};
+    } else {
+        // The two neutral defaults come after any other language here, so the
+        // first variant stands for all three.
+        order = {kNeutral, user, static_cast<WORD>(PRIMARYLANGID(user)), kEnglishUs, kEnglish};
     }
-    for (const Entry* e : variants) {
-        if (PRIMARYLANGID(e->language) == PRIMARYLANGID(user)) {
-            return e;
-        }
-    }
-    for (const Entry* e : variants) {
-        if (e->language == kEnglishUs) {
-            return e;
+    for (WORD lang : order) {
+        for (const Entry* e : variants) {
+            if (e->language == lang) {
+                return e;
+            }
         }
     }
     return variants.front();
+}
+
+// The system's ANSI code page: the simulated machine's one language setting
+// stands for its locale. LoadStringA and the dialog functions convert the
+// resources' UTF-16 with it, whatever language the resource is marked with.
+UINT SystemCodePage() {
+    return sim::AnsiCodePageOf(GetUserDefaultLangID());
 }
 
 sim::ResourceData ToData(const Entry* e) {
@@ -186,7 +203,7 @@ std::optional<sim::DialogTemplate> ParseDialogResource(const Entry* e) {
         return std::nullopt;
     }
     sim::DialogTemplate t;
-    if (!sim::ParseDialogTemplate(e->data, e->size, sim::AnsiCodePageOf(e->language), &t)) {
+    if (!sim::ParseDialogTemplate(e->data, e->size, SystemCodePage(), &t)) {
         return std::nullopt;
     }
     return t;
@@ -208,7 +225,7 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
     }
     std::vector<const Entry*> blocks =
         Variants(instance, kTypeString, static_cast<WORD>(id / 16 + 1));
-    const Entry* chosen = ChooseVariant(blocks);
+    const Entry* chosen = ChooseVariant(blocks, true);
     if (chosen == nullptr) {
         return 0;
     }
@@ -218,7 +235,7 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
     }
     // Whole characters only: a double-byte character that would not fit is
     // left out rather than cut after its lead byte.
-    const UINT codePage = sim::AnsiCodePageOf(chosen->language);
+    const UINT codePage = SystemCodePage();
     const size_t limit = static_cast<size_t>(bufferMax) - 1;
     size_t used = 0;
     for (size_t i = 0; i < text->size(); ++i) {
@@ -253,7 +270,7 @@ bool RegisterModuleResources(const void* data, size_t size) {
 }
 
 std::optional<ResourceData> FindResourceData(HINSTANCE instance, WORD type, WORD id) {
-    const Entry* e = ChooseVariant(Variants(instance, type, id));
+    const Entry* e = ChooseVariant(Variants(instance, type, id), type == kTypeString);
     if (e == nullptr) {
         return std::nullopt;
     }
@@ -310,7 +327,7 @@ std::optional<std::u16string> FindStringInLanguage(HINSTANCE instance, UINT id, 
 }
 
 std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE instance, WORD id) {
-    return ParseDialogResource(ChooseVariant(Variants(instance, kTypeDialog, id)));
+    return ParseDialogResource(ChooseVariant(Variants(instance, kTypeDialog, id), false));
 }
 
 std::optional<DialogTemplate> LoadDialogTemplateInLanguage(HINSTANCE instance, WORD id, WORD lang) {

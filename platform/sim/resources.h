@@ -1,10 +1,16 @@
 // The resource loader of the simulated Windows 95.
 //
 // The program's resource section is the bytes of a compiled .res file. A
-// resource is found by type, id and language; the language follows the user's
-// default language id with the loader's fallback: the exact id, then any
-// variant of the same primary language, then English (United States, 1033),
-// then the first language the resource comes in.
+// resource is found by type, id and language. The language follows the
+// machine's language (GetUserDefaultLangID, which stands for the system
+// locale as well) with the Windows 95 loader's order of markings:
+// - string tables: neutral (0x0000), neutral default (0x0400), neutral system
+//   default (0x0800), the exact id, English (United States, 1033), English
+//   (0x0009), then the first language the resource comes in;
+// - other resources: neutral, the exact id, the primary language with the
+//   neutral sublanguage, 1033, 0x0009, then the first language.
+// Another sublanguage of the same primary language is never taken: Spanish
+// (Spain, 1034) does not get a Mexican (2058) variant.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +30,9 @@
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
 #define RT_VERSION MAKEINTRESOURCE(16)
 
-// Copies string `id` of the table in the user's language, converted to that
-// table's ANSI code page, into `buffer`: at most bufferMax - 1 bytes and a
-// terminator. A double-byte character that does not fit whole is left out with
+// Copies string `id` of the table in the machine's language, converted to the
+// system's ANSI code page (whatever the table's language), into `buffer`: at most bufferMax - 1
+// bytes and a terminator. A double-byte character that does not fit whole is left out with
 // everything after it. Returns the bytes copied; 0 (and "") for an id the
 // chosen table lacks; 0 without writing for a null buffer or bufferMax < 1.
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
@@ -76,8 +82,8 @@ std::vector<ResourceKey> ListResources(HINSTANCE instance);
 // when that language's block lacks it.
 std::optional<std::u16string> FindStringInLanguage(HINSTANCE instance, UINT id, WORD lang);
 
-// A dialog template in the user's language (with the fallback), its texts in
-// the ANSI code page of the chosen template's language.
+// A dialog template in the machine's language (with the fallback), its texts
+// in the system's ANSI code page.
 std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE instance, WORD id);
 std::optional<DialogTemplate> LoadDialogTemplateInLanguage(HINSTANCE instance, WORD id, WORD lang);
 

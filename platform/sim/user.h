@@ -518,9 +518,10 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int bufferMax);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
-// Leading blanks, an optional '-' when signed, decimal digits, trailing
-// blanks. Anything else, and a value beyond the 32-bit range, reads as 0 with
-// *translated FALSE.
+// Blanks at the start are skipped, then an optional '-' when signed, then the
+// decimal digits up to the end or the first character that is not one ("12abc"
+// gives 12, *translated TRUE). No digit there, or a value beyond the 32-bit
+// range, reads as 0 with *translated FALSE.
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);

@@ -1,6 +1,8 @@
 #include "platform/sim/version.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,12 +27,11 @@ void PutWord(std::vector<BYTE>& out, size_t at, WORD value) {
 }
 
 // Where the root block's value starts in either layout; 0 when the block
-// carries neither key.
-size_t RootValueOffset(const BYTE* block) {
-    WORD length = ReadWord(block);
+// carries neither key within its first `limit` bytes.
+size_t RootValueOffset(const BYTE* block, size_t limit) {
     // 32-bit layout: length, value length, type, UTF-16 key.
     const size_t wideKeyEnd = 6 + 2 * sizeof kRootKey;
-    if (length >= wideKeyEnd) {
+    if (limit >= wideKeyEnd) {
         bool wide = true;
         for (size_t i = 0; i < sizeof kRootKey; ++i) {
             if (ReadWord(block + 6 + 2 * i) != static_cast<BYTE>(kRootKey[i])) {
@@ -44,10 +45,18 @@ size_t RootValueOffset(const BYTE* block) {
     }
     // 16-bit layout: length, value length, ANSI key.
     const size_t keyEnd = 4 + sizeof kRootKey;
-    if (length >= keyEnd && std::memcmp(block + 4, kRootKey, sizeof kRootKey) == 0) {
+    if (limit >= keyEnd && std::memcmp(block + 4, kRootKey, sizeof kRootKey) == 0) {
         return Align4(keyEnd);
     }
     return 0;
+}
+
+// The buffers GetFileVersionInfo has filled, by address, with the bytes it
+// wrote. VerQueryValue has no size argument: the platform requires a buffer
+// from GetFileVersionInfo, and this is how the simulator knows what is there.
+std::map<const void*, size_t>& FilledBuffers() {
+    static std::map<const void*, size_t> buffers;
+    return buffers;
 }
 
 std::optional<sim::files::File> VersionedFile(LPCSTR path) {
@@ -86,8 +95,13 @@ BOOL GetFileVersionInfo(LPCSTR path, DWORD /*handle*/, DWORD size, LPVOID data) 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // Windows 95 reads `size` bytes of the file from where the resource starts,
+    // so the whole buffer is written; a simulated file holds zero padding after
+    // its version resource.
     size_t n = file->versionInfo.size() < size ? file->versionInfo.size() : size;
     std::memcpy(data, file->versionInfo.data(), n);
+    std::memset(static_cast<BYTE*>(data) + n, 0, size - n);
+    FilledBuffers()[data] = size;
     return TRUE;
 }
 
@@ -98,12 +112,21 @@ BOOL VerQueryValue(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length)
     if (std::strcmp(subBlock, "\\") != 0) {
         return FALSE;
     }
+    // Every length and offset read from the block is checked against what is
+    // there: the block's own length, cut to the bytes GetFileVersionInfo wrote.
     const auto* bytes = static_cast<const BYTE*>(block);
-    size_t offset = RootValueOffset(bytes);
-    WORD blockLength = ReadWord(bytes);
+    auto filled = FilledBuffers().find(block);
+    if (filled != FilledBuffers().end() && filled->second < 4) {
+        return FALSE;
+    }
+    size_t limit = ReadWord(bytes);
+    if (filled != FilledBuffers().end() && filled->second < limit) {
+        limit = filled->second;
+    }
     WORD valueLength = ReadWord(bytes + 2);
-    if (offset == 0 || valueLength < sizeof(VS_FIXEDFILEINFO) ||
-        offset + sizeof(VS_FIXEDFILEINFO) > blockLength) {
+    size_t offset = RootValueOffset(bytes, limit);
+    if (offset == 0 || valueLength < sizeof(VS_FIXEDFILEINFO) || offset > limit ||
+        valueLength > limit - offset) {
         return FALSE;
     }
     VS_FIXEDFILEINFO fixed;
@@ -147,6 +170,27 @@ std::vector<BYTE> MakeVersionInfo(const VersionInfoContents& contents) {
         const auto* p = reinterpret_cast<const BYTE*>(&fixed);
         out.insert(out.end(), p, p + sizeof fixed);
         PutWord(out, 2, sizeof fixed);
+    }
+    if (contents.childrenSize != 0) {
+        // One StringFileInfo child, as long as asked, holding nothing else.
+        static const char kChildKey[] = "StringFileInfo";
+        out.resize(Align4(out.size()));
+        const size_t start = out.size();
+        out.resize(start + 4);
+        if (contents.sixteenBit) {
+            out.insert(out.end(), kChildKey, kChildKey + sizeof kChildKey);
+        } else {
+            out.resize(start + 6);
+            PutWord(out, start + 4, 1); // text
+            for (char c : kChildKey) {
+                out.push_back(static_cast<BYTE>(c));
+                out.push_back(0);
+            }
+        }
+        const size_t headerEnd = Align4(out.size());
+        const size_t childEnd = start + std::max(contents.childrenSize, headerEnd - start);
+        out.resize(childEnd);
+        PutWord(out, start, static_cast<WORD>(childEnd - start));
     }
     PutWord(out, 0, static_cast<WORD>(out.size()));
     return out;

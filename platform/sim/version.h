@@ -32,10 +32,14 @@ struct VS_FIXEDFILEINFO {
 // The size of the file's version resource, 0 for a missing file or one
 // without a resource (the last-error value tells which). *handle is set to 0.
 DWORD GetFileVersionInfoSize(LPCSTR path, LPDWORD handle);
-// Copies the version resource, cut to size bytes when it is longer.
+// Writes all `size` bytes of the buffer, as Windows 95 reads them from the
+// file: the version resource, cut to size bytes when it is longer, then zeros.
 BOOL GetFileVersionInfo(LPCSTR path, DWORD handle, DWORD size, LPVOID data);
 // For the root block ("\"): a pointer into block at its VS_FIXEDFILEINFO and
 // that structure's size. FALSE for a block without one and for other names.
+// Reads stay within the block's length word and, for a buffer filled by
+// GetFileVersionInfo, within the bytes written there; FALSE when the key or
+// the fixed information would lie beyond them.
 BOOL VerQueryValue(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length);
 
 namespace sim {
@@ -50,6 +54,9 @@ struct VersionInfoContents {
     DWORD fileVersionLS = 0;
     bool fixedInfo = true;   // false: a root block without VS_FIXEDFILEINFO
     bool sixteenBit = false; // the 16-bit layout
+    // Bytes of a StringFileInfo child after the fixed information, 0 for none:
+    // a block longer than a caller's buffer.
+    size_t childrenSize = 0;
 };
 
 constexpr DWORD VersionHalf(WORD high, WORD low) {

@@ -272,6 +272,59 @@ TEST(DetectAdapter, ProductVersionsOfBothFilesInTheSystemDirectory) {
     }
 }
 
+// The program reads a version resource into a buffer of 512 bytes. A longer
+// resource is cut there, and its fixed information, at the start, is still
+// read. A resource that ends inside its fixed information gives zeros for what
+// is missing (Windows 95 reads the whole buffer from the file), never bytes the
+// stack held before.
+TEST(DetectAdapter, VersionResourcesLongerOrShorterThanTheReadBuffer) {
+    const std::string dir = "C:\\WINDOWS\\SYSTEM\\";
+    struct Case {
+        const char* name;
+        size_t childrenSize;
+        size_t cutAt; // 0: whole
+        bool sixteenBit;
+        std::vector<WORD> driver;
+        std::vector<WORD> panel;
+    };
+    const Case cases[] = {
+        {"512 bytes", 512 - 92, 0, false, {4, 10, 1234}, {4, 10, 2, 1234}},
+        {"513 bytes", 513 - 92, 0, false, {4, 10, 1234}, {4, 10, 2, 1234}},
+        {"4000 bytes", 4000, 0, false, {4, 10, 1234}, {4, 10, 2, 1234}},
+        {"4000 bytes, 16-bit", 4000, 0, true, {4, 10, 1234}, {4, 10, 2, 1234}},
+        {"cut before the product version", 0, 56, false, {0, 0, 0}, {0, 0, 0, 0}},
+        {"cut inside the key", 0, 30, false, {7, 7, 7}, {7, 7, 7, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        adapterInfo = AdapterInfo{};
+        for (WORD& w : adapterInfo.driverVersion) {
+            w = 7;
+        }
+        for (WORD& w : adapterInfo.panelVersion) {
+            w = 7;
+        }
+        for (const char* name : {"VOLDRA.DRV", "QV26cpl.DLL"}) {
+            std::vector<BYTE> block = sim::MakeVersionInfo({
+                .productVersionMS = sim::VersionHalf(4, 10),
+                .productVersionLS = sim::VersionHalf(2, 1234),
+                .sixteenBit = c.sixteenBit,
+                .childrenSize = c.childrenSize,
+            });
+            if (c.cutAt != 0) {
+                block.resize(c.cutAt);
+            } else if (c.childrenSize != 0) {
+                ASSERT_GE(block.size(), 512u);
+            }
+            sim::files::AddFile(dir + name);
+            sim::files::SetVersionInfo(dir + name, block);
+        }
+        DetectAdapter();
+        EXPECT_EQ(DriverVersion(), c.driver);
+        EXPECT_EQ(PanelVersion(), c.panel);
+    }
+}
+
 TEST(DetectAdapter, FilesWithoutAUsableVersionLeaveTheFieldsAlone) {
     const std::string dir = "C:\\WINDOWS\\SYSTEM\\";
     struct Case {

@@ -1,6 +1,7 @@
 // The settings store: what the registry holds after a save, what memory holds
 // after a load, and how damaged or foreign values are read.
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,36 @@ TEST_F(StoreTest, OutOfRangeTargetOrKindHasNoTriple) {
     EXPECT_EQ(TargetContrast(Video), nullptr);
     EXPECT_EQ(TargetBrightness(2), nullptr);
     EXPECT_EQ(TargetContrast(-1), nullptr);
+}
+
+// Every key is created or opened with reserved 0, an empty class string,
+// REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS and no security attributes: the
+// registry ignores most of these, so only the record of the calls shows them.
+TEST_F(StoreTest, KeysAreCreatedWithTheFixedArguments) {
+    LoadCorrectionSettings();
+    LoadCorrectionSettings(); // the keys exist now
+    SaveCorrectionSettings();
+    LoadDialogPosition();
+    SaveDialogPosition(nullptr);
+
+    const std::vector<std::string> expectedPaths = {
+        "HKLM\\Software\\Veridane\\Corvantis", "HKLM\\Software\\Veridane\\Lumivex",
+        "HKLM\\Software\\Veridane\\Corvantis", "HKLM\\Software\\Veridane\\Lumivex",
+        "HKLM\\Software\\Veridane\\Corvantis", "HKLM\\Software\\Veridane\\Lumivex",
+        "HKLM\\Software\\Veridane\\Lumivex",
+    };
+    const auto& calls = sim::registry::CreateKeyCalls();
+    ASSERT_EQ(calls.size(), expectedPaths.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].path, expectedPaths[i]);
+        EXPECT_EQ(calls[i].reserved, 0u);
+        EXPECT_EQ(calls[i].className, std::optional<std::string>(""));
+        EXPECT_EQ(calls[i].options, static_cast<DWORD>(REG_OPTION_NON_VOLATILE));
+        EXPECT_EQ(calls[i].desired, static_cast<REGSAM>(KEY_ALL_ACCESS));
+        EXPECT_FALSE(calls[i].securityAttributes);
+    }
+    EXPECT_EQ(sim::registry::OpenHandleCount(), 0u);
 }
 
 TEST_F(StoreTest, SaveDoesNotRecreateARemovedUtilityKey) {

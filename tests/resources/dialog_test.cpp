@@ -147,8 +147,9 @@ TEST(DialogTemplates, AreClassicTemplatesInEnglishAndGermanOnly) {
     }
 }
 
-// German users get the German templates; every other language falls back to
-// English, around texts that LoadString gives in the user's language.
+// German (Germany) users get the German templates; every other language,
+// other German ones included, falls back to English, around texts that
+// LoadString gives in the user's language.
 TEST(DialogTemplates, UserLanguageChoosesTheTemplate) {
     const struct {
         WORD user;
@@ -156,7 +157,9 @@ TEST(DialogTemplates, UserLanguageChoosesTheTemplate) {
         const char* videoTitle;
     } cases[] = {
         {1031, "Desktop Gamma Korrektur", "Video Chroma Korrektur"},
-        {3079, "Desktop Gamma Korrektur", "Video Chroma Korrektur"}, // German (Austria)
+        // German (Austria, Switzerland): no neutral German template, so English.
+        {3079, "Desktop Gamma Correction", "Video Chroma Correction"},
+        {2055, "Desktop Gamma Correction", "Video Chroma Correction"},
         {1033, "Desktop Gamma Correction", "Video Chroma Correction"},
         {2057, "Desktop Gamma Correction", "Video Chroma Correction"}, // English (UK)
         {1043, "Desktop Gamma Correction", "Video Chroma Correction"},

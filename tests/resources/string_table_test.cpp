@@ -324,8 +324,8 @@ TEST(StringTable, LoadStringWithoutRoomOrFromAnotherModuleGivesNothing) {
     EXPECT_STREQ(buffer, "");
 }
 
-// The loader's choice of table: the user's language, the same primary
-// language, English (United States), or the first table.
+// The loader's choice of table: the user's language, else English (United
+// States). Another variant of the user's language is not taken.
 TEST(StringTable, UserLanguageChoosesTheTable) {
     const struct {
         WORD user;
@@ -336,11 +336,14 @@ TEST(StringTable, UserLanguageChoosesTheTable) {
          "Info \xFC"
          "ber"},
         {1031, IDS_CORRECTION, "Korrektur "},
-        {2055, IDS_ON, "EIN"},       // German (Switzerland): same primary language
-        {1034, IDS_ON, "Encendido"}, // Spanish (Spain): the Mexican table
-        {3082, IDS_DESKTOP, "PC de Escritorio "},
-        {1046, IDS_OFF, "DESLIGADO"}, // Portuguese (Brazil): the Portuguese table
-        {1040, IDS_ON, "ON"},         // Italian: no table, English
+        {2055, IDS_ON, "ON"}, // German (Switzerland): English, not German
+        {1034, IDS_ON, "ON"}, // Spanish (Spain): English, not the Mexican table
+        {3082, IDS_DESKTOP, "Desktop "},
+        {1046, IDS_OFF, "OFF"}, // Portuguese (Brazil): English, not Portugal's
+        {2052, IDS_ON, "ON"},   // Chinese (PRC): English, not Taiwan's
+        {2058, IDS_ON, "Encendido"},
+        {2070, IDS_OFF, "DESLIGADO"},
+        {1040, IDS_ON, "ON"}, // Italian: no table, English
         {1040, IDS_ABOUT, "About"},
         {1041, IDS_CORRECTION, " Correction "}, // Japanese: English
         {1043, IDS_ABOUT, ""},                  // Dutch: the table lacks id 14

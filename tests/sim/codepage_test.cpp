@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/sim/codepage.h"
@@ -42,6 +43,9 @@ TEST(CodePage, ConvertsBothWays) {
          "\xB6}"
          " \xC3\xF6"},
         {950, u"\u5728\u6B64 %d Color", "\xA6\x62\xA6\xB9 %d Color"},
+        // Hebrew: letters that glibc's table holds back for a combining mark.
+        {1255, u"\u05E9\u05DC\u05D5\u05DD \u05D0", "\xF9\xEC\xE5\xED \xE0"},
+        {936, u"\u6821\u6B63", "\xD0\xA3\xD5\xFD"},
         {1252, u"", ""},
     };
     for (const auto& c : cases) {
@@ -58,6 +62,43 @@ TEST(CodePage, CharactersWithoutABecomeTheDefaultCharacter) {
     EXPECT_EQ(sim::WideToAnsi(u"x\U0001F600y", 950), "x?y");
     // A lone lead byte at the end of double-byte text.
     EXPECT_TRUE(sim::AnsiToWide("A\xB6", 950) == u"A\uFFFD");
+}
+
+// Every byte of a single-byte code page is one character, alone or among
+// others, and every defined one converts back to its byte: nothing is dropped.
+TEST(CodePage, EveryByteOfEachSingleByteCodePageIsOneCharacter) {
+    for (UINT codePage : {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u}) {
+        SCOPED_TRACE(testing::Message() << "code page " << codePage);
+        std::string all;
+        std::u16string oneByOne;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            std::u16string wide = sim::AnsiToWide(byte, codePage);
+            ASSERT_EQ(wide.size(), 1u) << "byte " << b;
+            if (wide[0] != u'\uFFFD') {
+                EXPECT_EQ(sim::WideToAnsi(wide, codePage), byte) << "byte " << b;
+            }
+            all += byte;
+            oneByOne += wide;
+        }
+        EXPECT_TRUE(sim::AnsiToWide(all, codePage) == oneByOne);
+    }
+}
+
+TEST(CodePage, ACodePageTheSystemDoesNotHaveIsRefusedClearly) {
+    for (UINT codePage : {0u, 437u, 1257u, 1258u, 65001u, 12345u}) {
+        SCOPED_TRACE(testing::Message() << "code page " << codePage);
+        EXPECT_FALSE(sim::IsKnownCodePage(codePage));
+        EXPECT_THROW(sim::WideToAnsi(u"\u00E9", codePage), std::invalid_argument);
+        EXPECT_THROW(sim::AnsiToWide("a", codePage), std::invalid_argument);
+    }
+    // Every language's code page is one the system has.
+    for (int primary = 0; primary < 0x80; ++primary) {
+        for (int sub = 1; sub <= 4; ++sub) {
+            const auto lang = static_cast<LANGID>(sub << 10 | primary);
+            EXPECT_TRUE(sim::IsKnownCodePage(sim::AnsiCodePageOf(lang))) << lang;
+        }
+    }
 }
 
 } // namespace

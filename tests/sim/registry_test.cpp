@@ -2,6 +2,7 @@
 // buffer-size protocol, access rights, Windows 95 key deletion, and the
 // REGEDIT4 file form.
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,84 @@ TEST(Registry, HandlesCarryOnlyTheRightsTheyWereOpenedWith) {
     EXPECT_EQ(sim::registry::GetString("Software\\R", "v"), "2");
     RegCloseKey(readOnly);
     RegCloseKey(writeOnly);
+}
+
+// Windows 95 has no registry security: under its rule a handle opened for
+// reading may write, and one opened for writing may read. The rule is the
+// machine's, so it holds for handles opened before it was set.
+TEST(Registry, UnderTheWindows95RuleEveryHandleMayDoEverything) {
+    sim::registry::SetString("Software\\R", "v", "1");
+    HKEY readOnly = nullptr;
+    HKEY writeOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\R", 0, KEY_READ, &readOnly),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\R", 0, KEY_SET_VALUE, &writeOnly),
+              ERROR_SUCCESS);
+    const BYTE data[] = "2";
+    DWORD size = 0;
+
+    sim::registry::SetRights(sim::registry::Rights::Windows95);
+    EXPECT_EQ(RegSetValueEx(readOnly, "v", 0, REG_SZ, data, 2), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(writeOnly, "v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(RegSetValueEx(readOnly, "w", 0, REG_SZ, data, 2), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(readOnly, "w"), ERROR_SUCCESS);
+    HKEY sub = nullptr;
+    char noClass[1] = "";
+    EXPECT_EQ(RegCreateKeyEx(readOnly, "Sub", 0, noClass, 0, KEY_READ, nullptr, &sub, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(sub);
+    EXPECT_TRUE(sim::registry::KeyExists("Software\\R\\Sub"));
+    // What the machine refuses, it refuses under either rule.
+    sim::registry::DenyRights(KEY_SET_VALUE);
+    EXPECT_EQ(RegSetValueEx(readOnly, "v", 0, REG_SZ, data, 2), ERROR_ACCESS_DENIED);
+    sim::registry::DenyRights(0);
+
+    sim::registry::SetRights(sim::registry::Rights::PerHandle);
+    EXPECT_EQ(RegSetValueEx(readOnly, "v", 0, REG_SZ, data, 2), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegQueryValueEx(writeOnly, "v", nullptr, nullptr, nullptr, &size),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(readOnly);
+    RegCloseKey(writeOnly);
+}
+
+// Every RegCreateKeyEx is recorded with the arguments the key's rights and
+// the platform ignore, so a test can check what a program passes.
+TEST(Registry, CreateKeyCallsRecordReservedClassOptionsAccessAndSecurity) {
+    char noClass[1] = "";
+    char someClass[] = "Cls";
+    SECURITY_ATTRIBUTES security{};
+    HKEY key = nullptr;
+    HKEY bogus = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x4321));
+    RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\A", 0, noClass, REG_OPTION_NON_VOLATILE,
+                   KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegCloseKey(key);
+    RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\A", 7, nullptr, REG_OPTION_VOLATILE, KEY_READ,
+                   &security, &key, nullptr);
+    RegCloseKey(key);
+    RegCreateKeyEx(HKEY_CURRENT_USER, "X", 0, someClass, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCreateKeyEx(bogus, "Y", 0, noClass, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_INVALID_HANDLE);
+
+    const auto& calls = sim::registry::CreateKeyCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].path, "HKLM\\Software\\A");
+    EXPECT_EQ(calls[0].reserved, 0u);
+    EXPECT_EQ(calls[0].className, std::optional<std::string>(""));
+    EXPECT_EQ(calls[0].options, static_cast<DWORD>(REG_OPTION_NON_VOLATILE));
+    EXPECT_EQ(calls[0].desired, static_cast<REGSAM>(KEY_ALL_ACCESS));
+    EXPECT_FALSE(calls[0].securityAttributes);
+
+    EXPECT_EQ(calls[1].reserved, 7u);
+    EXPECT_EQ(calls[1].className, std::nullopt);
+    EXPECT_EQ(calls[1].options, static_cast<DWORD>(REG_OPTION_VOLATILE));
+    EXPECT_EQ(calls[1].desired, static_cast<REGSAM>(KEY_READ));
+    EXPECT_TRUE(calls[1].securityAttributes);
+
+    EXPECT_EQ(calls[2].path, "HKCU\\X");
+    EXPECT_EQ(calls[2].className, std::optional<std::string>("Cls"));
+    EXPECT_EQ(calls[3].path, "?\\Y");
 }
 
 TEST(Registry, DeniedRightsRefuseOpeningAndCreating) {

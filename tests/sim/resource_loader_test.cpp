@@ -85,33 +85,51 @@ std::vector<BYTE> LangBytes(WORD lang) {
     return {static_cast<BYTE>(lang & 0xFF), static_cast<BYTE>(lang >> 8)};
 }
 
-TEST(ResourceLoader, ChoosesExactThenPrimaryThenEnglishThenFirst) {
+// The Windows 95 loader's order of language markings. Dialogs (and other
+// resources): neutral, exact, the primary language's neutral sublanguage,
+// English (United States), English, the first. String tables: neutral, neutral
+// default, neutral system default, exact, English (United States), English,
+// the first. Another sublanguage of the user's language is never taken.
+TEST(ResourceLoader, ChoosesInTheOrderOfTheWindows95Loader) {
     const struct {
-        bool withEnglish;
+        WORD type;
+        std::vector<WORD> variants;
         WORD user;
         WORD chosen;
     } cases[] = {
-        {false, 1031, 1031},                      // exact
-        {false, 1049, 1049}, {false, 2055, 1031}, // German (Switzerland): same primary language
-        {false, 1034, 2058},                      // Spanish (Spain): the Mexican variant
-        {false, 1040, 1031},                      // Italian, no English: the first variant
-        {false, 1033, 1031}, {true, 1040, 1033},  // Italian: English
-        {true, 2057, 1033},                       // English (UK): same primary language
-        {true, 1034, 2058},  {true, 3079, 1031},
+        {kDialog, {1031, 2058, 1049}, 1031, 1031},           // exact
+        {kDialog, {1031, 2058, 1049}, 1049, 1049},           //
+        {kDialog, {1031, 2058}, 1034, 1031},                 // Spain: not the Mexican variant
+        {kDialog, {1031, 2058, 1033}, 1034, 1033},           // but English
+        {kDialog, {1031, 1033}, 2055, 1033},                 // Swiss German: not German
+        {kDialog, {1031, 1033}, 3079, 1033},                 // Austrian German: not German
+        {kDialog, {1031, 0x000A, 2058, 1033}, 1034, 0x000A}, // Spanish, neutral sublanguage
+        {kDialog, {1031, 0x0000, 1034}, 1034, 0x0000},       // neutral comes first
+        {kDialog, {1031, 0x0009, 1033}, 2057, 0x0009},       // UK: English's neutral sublanguage
+        {kDialog, {1031, 0x0009, 1033}, 1040, 1033},         // others: English (United States)
+        {kDialog, {1031, 0x0009}, 1040, 0x0009},             // then English
+        {kDialog, {1031, 0x0400, 1049}, 1040, 1031},         // neutral default after any other
+        {kDialog, {2058, 1031, 1049}, 1040, 2058},           // the first
+        {kString, {1031, 0x0007, 1033}, 2055, 1033},         // no neutral sublanguage for strings
+        {kString, {1031, 0x0007}, 2055, 1031},               // but the first
+        {kString, {1031, 0x0400, 1033}, 1031, 0x0400},       // neutral default before exact
+        {kString, {1031, 0x0800, 1033}, 1031, 0x0800},       // neutral system default too
+        {kString, {1031, 0x0000, 0x0400}, 1031, 0x0000},     // neutral first of all
+        {kString, {1031, 1033}, 1031, 1031},                 //
+        {kString, {1049, 2058}, 1034, 1049},                 // Spain: the first, not Mexico
+        {kString, {2070, 0x0009}, 1046, 0x0009},             // Brazil: English, not Portugal
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "english " << c.withEnglish << ", user " << c.user);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << ", user " << c.user << ", chosen " << c.chosen);
         ResFile res;
-        res.Add(kDialog, 7, 1031, LangBytes(1031));
-        res.Add(kDialog, 7, 2058, LangBytes(2058));
-        res.Add(kDialog, 7, 1049, LangBytes(1049));
-        if (c.withEnglish) {
-            res.Add(kDialog, 7, 1033, LangBytes(1033));
+        for (WORD lang : c.variants) {
+            res.Add(c.type, 7, lang, LangBytes(lang));
         }
-        res.Add(kDialog, 8, 1033, LangBytes(1033)); // another id does not count
+        res.Add(c.type, 8, c.user, LangBytes(c.user)); // another id does not count
         res.Register();
         sim::SetUserDefaultLangID(c.user);
-        EXPECT_EQ(ChosenLanguage(kDialog, 7), std::optional<WORD>(c.chosen));
+        EXPECT_EQ(ChosenLanguage(c.type, 7), std::optional<WORD>(c.chosen));
     }
 }
 
@@ -196,16 +214,12 @@ TEST(ResourceLoader, LoadStringPicksTheBlockAndTheEntry) {
         UINT id;
         const char* expected;
     } cases[] = {
-        {1033, 1, "One"},
-        {1033, 3, "Three"},
-        {1033, 2, ""}, // an empty entry
-        {1033, 0, ""},
-        {1033, 15, ""},
-        {1049, 1, "\xCE\xE4\xE8\xED"},
-        {1049, 3, ""}, // the Russian block lacks it: no fallback per entry
-        {1033, 17, "\xD1\xE5\xEC\xED\xE0\xE4\xF6"}, // only a Russian block 2
-        {1033, 32, ""},                             // the broken block
-        {1033, 48, ""},                             // no block 4
+        {1033, 1, "One"},        {1033, 3, "Three"}, {1033, 2, ""}, // an empty entry
+        {1033, 0, ""},           {1033, 15, ""},     {1049, 1, "\xCE\xE4\xE8\xED"},
+        {1049, 3, ""},         // the Russian block lacks it: no fallback per entry
+        {1033, 17, "???????"}, // only a Russian block 2, in the system's code page 1252
+        {1033, 32, ""},        // the broken block
+        {1033, 48, ""},        // no block 4
         {1033, 0x10000 + 1, ""},
     };
     for (const auto& c : cases) {
@@ -221,6 +235,40 @@ TEST(ResourceLoader, LoadStringPicksTheBlockAndTheEntry) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(*stored == u"\u041E\u0434\u0438\u043D");
     EXPECT_FALSE(sim::FindStringInLanguage(sim::ModuleInstance(), 1, 1031));
+}
+
+// LoadStringA converts with the system's ANSI code page, whatever the language
+// of the table the loader fell back to: the bytes are then the ones the
+// system shows as the text.
+TEST(ResourceLoader, LoadStringConvertsWithTheSystemsCodePage) {
+    const struct {
+        WORD table;
+        std::u16string text;
+        WORD user;
+        const char* expected;
+    } cases[] = {
+        // Chinese (PRC) on a table of Chinese (Taiwan): code page 936, not 950.
+        {1028, u"\u958B \u6821\u6B63", 2052, "\xE9\x5F \xD0\xA3\xD5\xFD"},
+        {1028, u"\u958B \u6821\u6B63", 1028, "\xB6\x7D \xAE\xD5\xA5\xBF"},
+        // German on a Russian system: the umlaut has no byte in 1251.
+        {1031, u"Info \u00FCber", 1049, "Info ?ber"},
+        {1031, u"Info \u00FCber", 1031,
+         "Info \xFC"
+         "ber"},
+        // Russian on a Western system: each letter becomes the default character.
+        {1049, u"\u042F\u0440", 1040, "??"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "table " << c.table << ", user " << c.user);
+        ResFile res;
+        res.Add(kString, 1, c.table, StringBlock({u"", u"", u"", c.text}));
+        res.Register();
+        sim::SetUserDefaultLangID(c.user);
+        char buffer[64];
+        int n = LoadString(sim::ModuleInstance(), 3, buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer), c.expected);
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected)));
+    }
 }
 
 // A DIB as an RT_BITMAP resource holds it: information header, colour table,

@@ -247,7 +247,10 @@ TEST(ScrollBar, EnableScrollBarReportsChangesAndDisabledArrowsIgnoreTheUser) {
     EXPECT_EQ(scrolls, expected);
 }
 
-TEST(DialogItems, GetDlgItemIntReadsSignedDecimalsAndRefusesEverythingElse) {
+// The documented rule: blanks at the start are skipped, then the decimal
+// digits are read up to the first character that is not one. Only text with no
+// digit there, or a number too large for the result, fails.
+TEST(DialogItems, GetDlgItemIntReadsTheDigitsUpToTheFirstOtherCharacter) {
     struct Case {
         const char* text;
         BOOL isSigned;
@@ -261,16 +264,34 @@ TEST(DialogItems, GetDlgItemIntReadsSignedDecimalsAndRefusesEverythingElse) {
         {"2147483647", TRUE, 2147483647u, TRUE},
         {"-2147483648", TRUE, 0x80000000u, TRUE},
         {"4294967295", FALSE, 4294967295u, TRUE},
+        // What follows the digits is not read.
+        {"12abc", TRUE, 12, TRUE},
+        {"6x", TRUE, 6, TRUE},
+        {"-12abc", TRUE, static_cast<UINT>(-12), TRUE},
+        {"12 34", TRUE, 12, TRUE},
+        {"7-", TRUE, 7, TRUE},
+        {"5\r\n", TRUE, 5, TRUE},
+        {"007", FALSE, 7, TRUE},
+        // Only blanks are skipped at the start, and the sign comes right
+        // before the digits.
+        {"\t7", TRUE, 0, FALSE},
+        {"\r\n7", TRUE, 0, FALSE},
+        {" -3", TRUE, static_cast<UINT>(-3), TRUE},
+        {"- 3", TRUE, 0, FALSE},
+        {"--3", TRUE, 0, FALSE},
         {"", TRUE, 0, FALSE},
+        {"   ", TRUE, 0, FALSE},
         {"-", TRUE, 0, FALSE},
         {"abc", TRUE, 0, FALSE},
-        {"12abc", TRUE, 0, FALSE},
+        {"x6", TRUE, 0, FALSE},
         {"+5", TRUE, 0, FALSE},
         {"-1", FALSE, 0, FALSE},
-        // Too large for the result: refused rather than wrapped.
+        // Too large for the result: refused rather than wrapped, whatever
+        // follows.
         {"2147483648", TRUE, 0, FALSE},
         {"-2147483649", TRUE, 0, FALSE},
         {"99999999999", TRUE, 0, FALSE},
+        {"99999999999x", TRUE, 0, FALSE},
         {"4294967296", FALSE, 0, FALSE},
         {"99999999999999999999999999", TRUE, 0, FALSE},
     };

@@ -32,6 +32,10 @@ TEST(TrayMenu, ItemsInTheUsersLanguageHeldWhole) {
           "V\xED"
           "deo Chroma Correcci\xF3n ",
           "", ""}},
+        // Spanish (Spain) and Chinese (PRC): the English table, not the
+        // Mexican or the Taiwan one.
+        {1034, {"Desktop Gamma Correction ", "Video Chroma Correction ", "", "About"}},
+        {2052, {"Desktop Gamma Correction ", "Video Chroma Correction ", "", "About"}},
         // No string 14: an empty item that still carries the About command.
         {1043, {"Desktop Gamma Correctie ", "Video Chroma Correctie ", "", ""}},
     };

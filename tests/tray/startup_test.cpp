@@ -250,6 +250,12 @@ TEST(TrayTip, ComposedFromTheUsersStringTableAndBothTargets) {
         {1043, "0", "1", "Gamma  is UIT ; Video  Gamma is AAN"},
         // The longest of all tables: 51 characters.
         {2070, "0", "0", "Gamma  est\xA0 DESLIGADO ; Video  Gamma est\xA0 DESLIGADO"},
+        // Other variants of a table's language get the English table, in the
+        // system's code page: Chinese (PRC) no longer shows the Taiwan table's
+        // code page 950 bytes read as 936.
+        {2052, "1", "0", "Gamma is ON ; Video  Gamma is OFF"},
+        {1034, "0", "1", "Gamma is OFF ; Video  Gamma is ON"},
+        {1046, "0", "0", "Gamma is OFF ; Video  Gamma is OFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.language << " " << c.desktopOn << c.videoOn);
