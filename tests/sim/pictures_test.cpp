@@ -78,9 +78,9 @@ TEST(PicturesCurves, EachChannelIsDrawnWhereItsPaletteSendsIt) {
         EXPECT_EQ(PlotPixel(plot, pictures::kPlot256Left, input, 255).g, 0);
         EXPECT_EQ(PlotPixel(plot, pictures::kPlot256Left, input, input), (Rgb{0, 255, 255}));
         // 32-entry plot: all three channels at 0, so white along the bottom,
-        // and nothing on the diagonal.
+        // and no curve on the diagonal (only the grey identity reference).
         EXPECT_EQ(PlotPixel(plot, pictures::kPlot32Left, input, 0), (Rgb{255, 255, 255}));
-        EXPECT_EQ(PlotPixel(plot, pictures::kPlot32Left, input, input).r, 0);
+        EXPECT_LT(PlotPixel(plot, pictures::kPlot32Left, input, input).r, 255);
     }
 }
 
