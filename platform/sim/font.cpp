@@ -136,6 +136,75 @@ constexpr Composed kLatin1[64] = {
     {'u', kDiaeresis},  {'y', kAcute}, {0, kNone},         {'y', kDiaeresis},  // FC
 };
 
+// The Cyrillic letters of code page 1251 from 0xC0 (А) to 0xFF (я). A name of
+// one Latin letter borrows that glyph where the shapes are the same.
+constexpr std::string_view kCyrillic[64] = {
+    "A",                                                                                // А
+    "#####|#....|#....|####.|#...#|#...#|#...#|####.",                                  // Б
+    "B",                                                                                // В
+    "#####|#....|#....|#....|#....|#....|#....|#....",                                  // Г
+    "..###.|.#..#.|.#..#.|.#..#.|.#..#.|#...#.|######|#....#|#....#",                   // Д
+    "E",                                                                                // Е
+    "#..#..#|#..#..#|.#.#.#.|..###..|.#.#.#.|#..#..#|#..#..#|#..#..#",                  // Ж
+    ".###.|#...#|....#|..##.|....#|....#|#...#|.###.",                                  // З
+    "#...#|#...#|#..##|#..##|#.#.#|##..#|##..#|#...#",                                  // И
+    ".#.#.|#.#.#|#...#|#..##|#.#.#|##..#|##..#|#...#",                                  // Й
+    "K",                                                                                // К
+    "..###|.#..#|.#..#|.#..#|.#..#|.#..#|.#..#|#...#",                                  // Л
+    "M",                                                                                // М
+    "H",                                                                                // Н
+    "O",                                                                                // О
+    "#####|#...#|#...#|#...#|#...#|#...#|#...#|#...#",                                  // П
+    "P",                                                                                // Р
+    "C",                                                                                // С
+    "T",                                                                                // Т
+    "#...#|#...#|#...#|.#..#|..###|....#|#...#|.###.",                                  // У
+    "..#..|.###.|#.#.#|#.#.#|#.#.#|.###.|..#..|..#..",                                  // Ф
+    "X",                                                                                // Х
+    "#...#.|#...#.|#...#.|#...#.|#...#.|#...#.|#...#.|######|.....#",                   // Ц
+    "#...#|#...#|#...#|#...#|.####|....#|....#|....#",                                  // Ч
+    "#..#..#|#..#..#|#..#..#|#..#..#|#..#..#|#..#..#|#..#..#|#######",                  // Ш
+    "#..#..#.|#..#..#.|#..#..#.|#..#..#.|#..#..#.|#..#..#.|#..#..#.|########|.......#", // Щ
+    "##...|.#...|.#...|.###.|.#..#|.#..#|.#..#|.###.",                                  // Ъ
+    "#....#|#....#|#....#|###..#|#..#.#|#..#.#|#..#.#|###..#",                          // Ы
+    "#...|#...|#...|###.|#..#|#..#|#..#|###.",                                          // Ь
+    ".###.|#...#|....#|.####|....#|....#|#...#|.###.",                                  // Э
+    "#..##.|#.#..#|#.#..#|###..#|#.#..#|#.#..#|#.#..#|#..##.",                          // Ю
+    ".####|#...#|#...#|.####|..#.#|.#..#|#...#|#...#",                                  // Я
+    "a",                                                                                // а
+    "..##.|.#...|#....|####.|#...#|#...#|#...#|.###.",                                  // б
+    "....|....|###.|#..#|###.|#..#|#..#|###.",                                          // в
+    "....|....|####|#...|#...|#...|#...|#...",                                          // г
+    "......|......|..###.|.#..#.|.#..#.|#...#.|######|#....#|#....#",                   // д
+    "e",                                                                                // е
+    ".......|.......|#..#..#|.#.#.#.|..###..|.#.#.#.|#..#..#|#..#..#",                  // ж
+    "....|....|.##.|#..#|..#.|...#|#..#|.##.",                                          // з
+    ".....|.....|#...#|#..##|#.#.#|##..#|#...#|#...#",                                  // и
+    ".....|.#.#.|#...#|#..##|#.#.#|##..#|#...#|#...#",                                  // й
+    "....|....|#..#|#.#.|##..|#.#.|#..#|#..#",                                          // к
+    ".....|.....|..###|.#..#|.#..#|.#..#|.#..#|#...#",                                  // л
+    ".......|.......|#.....#|##...##|#.#.#.#|#..#..#|#.....#|#.....#",                  // м
+    ".....|.....|#...#|#...#|#####|#...#|#...#|#...#",                                  // н
+    "o",                                                                                // о
+    ".....|.....|#####|#...#|#...#|#...#|#...#|#...#",                                  // п
+    "p",                                                                                // р
+    "c",                                                                                // с
+    ".....|.....|#####|..#..|..#..|..#..|..#..|..#..",                                  // т
+    "y",                                                                                // у
+    ".....|..#..|.###.|#.#.#|#.#.#|#.#.#|.###.|..#..|..#..",                            // ф
+    "x",                                                                                // х
+    "......|......|#...#.|#...#.|#...#.|#...#.|#...#.|######|.....#",                   // ц
+    ".....|.....|#...#|#...#|#...#|.####|....#|....#",                                  // ч
+    ".......|.......|#..#..#|#..#..#|#..#..#|#..#..#|#..#..#|#######",                  // ш
+    "........|........|#..#..#.|#..#..#.|#..#..#.|#..#..#.|#..#..#.|########|.......#", // щ
+    ".....|.....|##...|.#...|.###.|.#..#|.#..#|.###.",                                  // ъ
+    "......|......|#....#|#....#|###..#|#..#.#|#..#.#|###..#",                          // ы
+    "....|....|#...|#...|###.|#..#|#..#|###.",                                          // ь
+    ".....|.....|.###.|#...#|..###|....#|#...#|.###.",                                  // э
+    "......|......|#..##.|#.#..#|###..#|#.#..#|#.#..#|#..##.",                          // ю
+    ".....|.....|.####|#...#|#...#|.####|.#..#|#...#",                                  // я
+};
+
 // The box shown for a byte without a glyph.
 constexpr std::string_view kMissing = "#####|#...#|#...#|#...#|#...#|#...#|#...#|#####";
 
@@ -213,11 +282,35 @@ void DrawAccent(Accent accent, bool capital, int x, int width, int y,
     }
 }
 
-int DrawChar(unsigned char c, int x, int y, const std::function<void(int, int)>* plot) {
+constexpr std::string_view kWideMissing =
+    "#########|#.......#|#.......#|#.......#|#.......#|#.......#|#.......#|#########";
+
+bool DoubleByte(unsigned codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+int DrawChar(unsigned char c, unsigned codePage, int x, int y,
+             const std::function<void(int, int)>* plot) {
     if (c >= 0x20 && c < 0x7F) {
         return DrawGlyph(kGlyphs[c - 0x20], x, y, plot);
     }
-    if (c >= 0xC0) {
+    if ((c == 0xA8 || c == 0xB8) && codePage == 1251) {
+        // Ё and ё: E with the diaeresis.
+        std::string_view base = kGlyphs[(c == 0xA8 ? 'E' : 'e') - 0x20];
+        int advance = DrawGlyph(base, x, y, plot);
+        if (plot != nullptr) {
+            DrawAccent(kDiaeresis, c == 0xA8, x, GlyphWidth(base), y, *plot);
+        }
+        return advance;
+    }
+    if (c >= 0xC0 && codePage == 1251) {
+        std::string_view glyph = kCyrillic[c - 0xC0];
+        if (glyph.size() == 1) {
+            glyph = kGlyphs[static_cast<unsigned char>(glyph[0]) - 0x20];
+        }
+        return DrawGlyph(glyph, x, y, plot);
+    }
+    if (c >= 0xC0 && codePage == 1252) {
         Composed composed = kLatin1[c - 0xC0];
         if (composed.base != 0) {
             std::string_view base = kGlyphs[static_cast<unsigned char>(composed.base) - 0x20];
@@ -238,18 +331,34 @@ int DrawChar(unsigned char c, int x, int y, const std::function<void(int, int)>*
 
 } // namespace
 
-int TextWidth(const std::string& text) {
-    int width = 0;
-    for (char c : text) {
-        width += DrawChar(static_cast<unsigned char>(c), 0, 0, nullptr);
+namespace {
+
+// Runs through the characters of a text, one or two bytes each; returns the
+// advance of them all.
+int Walk(const std::string& text, unsigned codePage, int x, int y,
+         const std::function<void(int, int)>* plot) {
+    int start = x;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (DoubleByte(codePage) && c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
+            ++i; // lead and trail byte: one character
+            x += DrawGlyph(kWideMissing, x, y, plot);
+            continue;
+        }
+        x += DrawChar(c, codePage, x, y, plot);
     }
-    return width;
+    return x - start;
 }
 
-void DrawText(const std::string& text, int x, int y, const std::function<void(int, int)>& plot) {
-    for (char c : text) {
-        x += DrawChar(static_cast<unsigned char>(c), x, y, &plot);
-    }
+} // namespace
+
+int TextWidth(const std::string& text, unsigned codePage) {
+    return Walk(text, codePage, 0, 0, nullptr);
+}
+
+void DrawText(const std::string& text, int x, int y, const std::function<void(int, int)>& plot,
+              unsigned codePage) {
+    Walk(text, codePage, x, y, &plot);
 }
 
 } // namespace sim::font

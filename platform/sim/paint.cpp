@@ -8,9 +8,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/sim/codepage.h"
 #include "platform/sim/font.h"
 #include "platform/sim/gdi.h"
 #include "platform/sim/resources.h"
+#include "platform/sim/system.h"
 #include "platform/sim/ui.h"
 #include "platform/sim/wm.h"
 
@@ -20,6 +22,15 @@ namespace {
 
 COLORREF Sys(int index) {
     return GetSysColor(index);
+}
+
+// Window texts are in the ANSI code page of the user's language.
+unsigned CodePage() {
+    return sim::AnsiCodePageOf(GetUserDefaultLangID());
+}
+
+int TextWidth(const std::string& text) {
+    return sim::font::TextWidth(text, CodePage());
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
@@ -81,7 +92,8 @@ class Painter {
         VLine(r.right - 1, r.top, r.bottom, bottomRight);
     }
     void Text(const std::string& text, int x, int y, COLORREF colour) const {
-        sim::font::DrawText(text, x, y, [&](int px, int py) { Pixel(px, py, colour); });
+        sim::font::DrawText(
+            text, x, y, [&](int px, int py) { Pixel(px, py, colour); }, CodePage());
     }
     // Grey text as the system shows a disabled control's: etched, white under grey.
     void DisabledText(const std::string& text, int x, int y) const {
@@ -200,7 +212,7 @@ void PaintPushButton(const Painter& p, Window* w, const RECT& r, bool down, bool
                      face.left + (Width(face) - info.bmWidth) / 2 + shift,
                      face.top + (Height(face) - info.bmHeight) / 2 + shift);
     } else {
-        int tw = sim::font::TextWidth(w->text) - 1;
+        int tw = TextWidth(w->text) - 1;
         int x = r.left + (Width(r) - tw) / 2 + shift;
         int y = r.top + (Height(r) - sim::font::kLineHeight) / 2 + shift;
         if (w->style & WS_DISABLED) {
@@ -270,7 +282,7 @@ void PaintCheckOrRadio(const Painter& p, Window* w, const RECT& r, bool radio, b
         p.Text(w->text, x, y, Sys(COLOR_BTNTEXT));
     }
     if (focused && !w->text.empty()) {
-        int tw = sim::font::TextWidth(w->text);
+        int tw = TextWidth(w->text);
         p.Focus(RECT{x - 2, y, x + tw + 1, y + sim::font::kLineHeight});
     }
 }
@@ -286,7 +298,7 @@ void PaintGroupBox(const Painter& p, Window* w, const RECT& r) {
     p.Edge(RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1},
            Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW));
     if (!w->text.empty()) {
-        int tw = sim::font::TextWidth(w->text);
+        int tw = TextWidth(w->text);
         p.Fill(RECT{r.left + 7, r.top, r.left + 9 + tw, r.top + sim::font::kLineHeight},
                Sys(COLOR_BTNFACE));
         p.Text(w->text, r.left + 8, r.top, Sys(COLOR_BTNTEXT));
@@ -374,7 +386,7 @@ void PaintStatic(const Painter& p, Window* w, const RECT& r) {
         PaintIcon(p, w, r.left, r.top);
         return;
     }
-    int tw = sim::font::TextWidth(w->text) - 1;
+    int tw = TextWidth(w->text) - 1;
     int x = r.left;
     if (type == SS_CENTER) {
         x = r.left + (Width(r) - tw) / 2;
@@ -396,7 +408,7 @@ void PaintEdit(const Painter& p, Window* w, const RECT& r) {
     p.Fill(inside, disabled ? Sys(COLOR_BTNFACE) : Sys(COLOR_WINDOW));
     Painter text = p;
     text.Clip(inside);
-    int tw = sim::font::TextWidth(w->text) - 1;
+    int tw = TextWidth(w->text) - 1;
     int x = inside.left + 1;
     DWORD align = w->style & (ES_CENTER | ES_RIGHT);
     if (align == ES_CENTER) {
@@ -415,14 +427,13 @@ void PaintEdit(const Painter& p, Window* w, const RECT& r) {
     text.Text(w->text, x, y, Sys(COLOR_WINDOWTEXT));
     if (focused && from < to) {
         // The selection in the highlight colours.
-        int sx = x + sim::font::TextWidth(w->text.substr(0, from));
+        int sx = x + TextWidth(w->text.substr(0, from));
         std::string selected = w->text.substr(from, to - from);
-        text.Fill(
-            RECT{sx - 1, y + 1, sx + sim::font::TextWidth(selected), y + sim::font::kLineHeight},
-            Sys(COLOR_HIGHLIGHT));
+        text.Fill(RECT{sx - 1, y + 1, sx + TextWidth(selected), y + sim::font::kLineHeight},
+                  Sys(COLOR_HIGHLIGHT));
         text.Text(selected, sx, y, Sys(COLOR_HIGHLIGHTTEXT));
     } else if (focused) {
-        int cx = x + sim::font::TextWidth(w->text.substr(0, from)) - 1;
+        int cx = x + TextWidth(w->text.substr(0, from)) - 1;
         text.VLine(cx, y + 1, y + sim::font::kLineHeight - 1, Sys(COLOR_WINDOWTEXT));
     }
 }
