@@ -12,6 +12,7 @@
 #include "platform/sim/font.h"
 #include "platform/sim/gdi.h"
 #include "platform/sim/resources.h"
+#include "platform/sim/shell.h"
 #include "platform/sim/system.h"
 #include "platform/sim/ui.h"
 #include "platform/sim/wm.h"
@@ -340,12 +341,14 @@ void PaintButton(const Painter& p, Window* w, const RECT& r) {
 // ---------------------------------------------------------------------------
 // Statics, edit boxes and scroll bars.
 
-void PaintIcon(const Painter& p, Window* w, int x, int y) {
-    WORD id = sim::ui::IconResourceId(static_cast<HICON>(w->image));
+// Draws an icon of a module's resources at its size, or at half of it when
+// `half` (the notification area's small icons), through its mask.
+void DrawIcon(const Painter& p, HINSTANCE instance, HICON icon, int x, int y, bool half) {
+    WORD id = sim::ui::IconResourceId(icon);
     if (id == 0) {
         return;
     }
-    std::optional<sim::ResourceData> group = sim::FindResourceData(w->instance, RT_GROUP_ICON, id);
+    std::optional<sim::ResourceData> group = sim::FindResourceData(instance, RT_GROUP_ICON, id);
     std::vector<sim::IconGroupEntry> entries;
     if (!group || !sim::ParseIconGroup(group->data, group->size, &entries) || entries.empty()) {
         return;
@@ -356,15 +359,15 @@ void PaintIcon(const Painter& p, Window* w, int x, int y) {
             best = &e;
         }
     }
-    std::optional<sim::ResourceData> data =
-        sim::FindResourceData(w->instance, RT_ICON, best->iconId);
+    std::optional<sim::ResourceData> data = sim::FindResourceData(instance, RT_ICON, best->iconId);
     sim::IconImage image;
     if (!data || !sim::ParseIconImage(data->data, data->size, &image)) {
         return;
     }
     const sim::DibInfo& dib = image.color;
-    for (int j = 0; j < dib.height; ++j) {
-        for (int i = 0; i < dib.width; ++i) {
+    int step = half ? 2 : 1;
+    for (int j = 0; j < dib.height; j += step) {
+        for (int i = 0; i < dib.width; i += step) {
             size_t at =
                 static_cast<size_t>(j) * static_cast<size_t>(dib.width) + static_cast<size_t>(i);
             if (at < image.andMask.size() && image.andMask[at]) {
@@ -373,7 +376,7 @@ void PaintIcon(const Painter& p, Window* w, int x, int y) {
             BYTE index = at < dib.pixels.size() ? dib.pixels[at] : 0;
             if (index < dib.palette.size()) {
                 const auto& q = dib.palette[index];
-                p.Pixel(x + i, y + j, RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+                p.Pixel(x + i / step, y + j / step, RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
             }
         }
     }
@@ -383,7 +386,7 @@ void PaintStatic(const Painter& p, Window* w, const RECT& r) {
     p.Fill(r, Sys(COLOR_BTNFACE));
     DWORD type = w->style & SS_TYPEMASK;
     if (type == SS_ICON) {
-        PaintIcon(p, w, r.left, r.top);
+        DrawIcon(p, w->instance, static_cast<HICON>(w->image), r.left, r.top, false);
         return;
     }
     int tw = TextWidth(w->text) - 1;
@@ -561,8 +564,41 @@ void PaintFrame(HWND window) {
     p.Fill(client, Sys(w->kind == Kind::Dialog ? COLOR_BTNFACE : COLOR_WINDOW));
 }
 
+void PaintTaskbar() {
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    int width = GetSystemMetrics(SM_CXSCREEN);
+    int height = GetSystemMetrics(SM_CYSCREEN);
+    if (work.bottom >= height || work.bottom <= 0) {
+        return; // no taskbar along the bottom
+    }
+    RECT bar{0, work.bottom, width, height};
+    Painter p(bar);
+    p.Fill(bar, Sys(COLOR_BTNFACE));
+    p.HLine(bar.left, bar.right, bar.top, Sys(COLOR_3DLIGHT));
+    p.HLine(bar.left, bar.right, bar.top + 1, Sys(COLOR_BTNHIGHLIGHT));
+    RECT start{2, bar.top + 4, 56, bar.bottom - 2};
+    ButtonEdge(p, start);
+    int textY = start.top + (Height(start) - sim::font::kLineHeight) / 2 + 1;
+    p.Text("Start", start.left + 14, textY, Sys(COLOR_BTNTEXT));
+    p.Text("Start", start.left + 15, textY, Sys(COLOR_BTNTEXT));
+    // The notification area: a sunken field at the right with the small icons.
+    const auto& icons = sim::shell::TrayIcons();
+    int field = 8 + 20 * static_cast<int>(icons.size());
+    RECT tray{bar.right - 3 - field, bar.top + 4, bar.right - 3, bar.bottom - 2};
+    p.Edge(tray, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT));
+    int x = tray.left + 5;
+    for (const sim::shell::TrayIcon& icon : icons) {
+        Window* owner = Find(icon.window);
+        DrawIcon(p, owner != nullptr ? owner->instance : nullptr, icon.icon, x,
+                 tray.top + (Height(tray) - 16) / 2, true);
+        x += 20;
+    }
+}
+
 void ExposeScreen(const RECT& area, HWND except) {
     sim::gdi::FillScreenRect(area, Sys(COLOR_BACKGROUND));
+    PaintTaskbar();
     for (HWND top : std::vector<HWND>(S().topLevel)) {
         Window* w = Find(top);
         if (top == except || w == nullptr || !IsShown(top) || w->destroying) {

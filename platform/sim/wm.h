@@ -137,6 +137,9 @@ void PaintFrame(HWND window);
 // and the frames of the other shown top-level windows there, whose children
 // then repaint.
 void ExposeScreen(const RECT& area, HWND except);
+// The taskbar along the bottom of the screen (the part the work area leaves),
+// with the notification area's icons: the shell paints it whenever they change.
+void PaintTaskbar();
 // A predefined control's face (button, static, edit box, scroll bar).
 void PaintControl(HWND control);
 
