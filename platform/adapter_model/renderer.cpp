@@ -57,6 +57,20 @@ Image Show(const Board& board, Layer layer, const Image& picture) {
     return out;
 }
 
+Image ShowUncorrected(const Board& board, Layer layer, const Image& picture) {
+    Image out = picture;
+    if (PaletteOfSource(SourceOf(board.PaletteControl(), layer)) != kSource32) {
+        return out;
+    }
+    auto ramp = [](uint8_t c) {
+        return static_cast<uint8_t>(std::lround((c >> 3) * 255.0 / 31.0));
+    };
+    for (Rgb& p : out.pixels) {
+        p = {ramp(p.r), ramp(p.g), ramp(p.b)};
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // Test pictures.
 

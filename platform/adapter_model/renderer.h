@@ -49,6 +49,13 @@ Rgb ShowPixel(const Board& board, Layer layer, Rgb pixel);
 // A whole picture of a layer as the screen shows it.
 Image Show(const Board& board, Layer layer, const Image& picture);
 
+// The same picture through the palette the layer is routed to as it would be
+// with no correction: the plain ramps (the 256-entry palette the identity,
+// the 32-entry one i * 255 / 31 rounded). What the correction is measured
+// against: a layer that goes through the 32-entry palette has 32 levels a
+// channel even uncorrected.
+Image ShowUncorrected(const Board& board, Layer layer, const Image& picture);
+
 // The output component of one channel (0 R, 1 G, 2 B) of a palette for an
 // input component: what the curve plot draws.
 uint8_t PaletteOutput(const Board& board, int palette, int channel, uint8_t input);

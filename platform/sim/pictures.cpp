@@ -81,16 +81,22 @@ Image BeforeAfter(const Board& board, Layer layer) {
                        ? adapter_model::DesktopTestPicture(kPanelWidth, kPanelHeight)
                        : adapter_model::VideoTestPicture(kPanelWidth, kPanelHeight);
     Image shown = adapter_model::Show(board, layer, source);
+    Image plain = adapter_model::ShowUncorrected(board, layer, source);
 
     Image out(2 * kPanelWidth + 3 * kMargin, kPanelHeight + kHeader + kMargin, kBackground);
     int palette =
         adapter_model::PaletteOfSource(adapter_model::SourceOf(board.PaletteControl(), layer));
     std::string what = layer == Layer::Desktop ? "Desktop" : "Video window";
     Text(out, what + " picture; register 0xE0 = " + Hex(board.PaletteControl()), kMargin, 2, kText);
-    Text(out, "before: the picture as drawn", kMargin, 2 + sim::font::kLineHeight, kDimText);
-    Text(out, "after: through the " + PaletteName(palette), 2 * kMargin + kPanelWidth,
-         2 + sim::font::kLineHeight, kDimText);
-    Blit(out, source, kMargin, kHeader);
+    std::string before = palette == adapter_model::kSource32
+                             ? "before: the 32-entry palette's plain ramp"
+                             : "before: uncorrected";
+    Text(out, before, kMargin, 2 + sim::font::kLineHeight, kDimText);
+    std::string after = palette == adapter_model::kSourceNone
+                            ? "after: through no palette, unchanged"
+                            : "after: through the " + PaletteName(palette);
+    Text(out, after, 2 * kMargin + kPanelWidth, 2 + sim::font::kLineHeight, kDimText);
+    Blit(out, plain, kMargin, kHeader);
     Blit(out, shown, 2 * kMargin + kPanelWidth, kHeader);
     return out;
 }

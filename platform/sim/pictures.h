@@ -22,8 +22,9 @@ constexpr int kPlotTop = 34;
 constexpr int kPlot256Left = 30;
 constexpr int kPlot32Left = kPlot256Left + kPlotSize + 2 * kPlot256Left;
 
-// The test picture of a layer before (as drawn) and after (as the board shows
-// it now), side by side under a caption naming the palette it goes through.
+// The test picture of a layer before (uncorrected, through the plain ramp of
+// the palette it is routed to) and after (as the board shows it now), side by
+// side under a caption naming the palette it goes through.
 adapter_model::Image BeforeAfter(const adapter_model::Board& board, adapter_model::Layer layer);
 
 // The curves of both palettes, input 0..255 across, output up; the three

@@ -117,6 +117,27 @@ TEST(RendererRouting, AWholePictureGoesThroughPixelByPixel) {
     EXPECT_EQ(adapter_model::Show(board, Layer::Desktop, picture).pixels, picture.pixels);
 }
 
+TEST(RendererRouting, UncorrectedMeansThePlainRampOfTheRoutedPalette) {
+    adapter_model::Image picture(5, 1);
+    const uint8_t in[5] = {0, 7, 8, 24, 255};
+    for (int i = 0; i < 5; ++i) {
+        picture.At(i, 0) = {in[i], in[i], in[i]};
+    }
+    // Through the 32-entry palette the plain ramp has 32 levels: 0, 8, 16,
+    // 25, ... 255 by the top five bits.
+    Board board = MarkedBoard(0x10 | 1 << 2 | 2); // desktop 32, video 256
+    adapter_model::Image desktop = adapter_model::ShowUncorrected(board, Layer::Desktop, picture);
+    const uint8_t out[5] = {0, 0, 8, 25, 255};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(desktop.At(i, 0), (Rgb{out[i], out[i], out[i]})) << int{in[i]};
+    }
+    // The 256-entry palette's ramp and no palette leave the picture as drawn.
+    EXPECT_EQ(adapter_model::ShowUncorrected(board, Layer::Video, picture).pixels, picture.pixels);
+    board.SetPaletteControl(0x10);
+    EXPECT_EQ(adapter_model::ShowUncorrected(board, Layer::Desktop, picture).pixels,
+              picture.pixels);
+}
+
 // The test pictures are there to make a curve visible: they must reach both
 // ends of every channel and hold many grey levels.
 TEST(RendererTestPictures, CoverEveryChannelEndToEndAndManyGreys) {

@@ -56,6 +56,31 @@ TEST(PicturesBeforeAfter, TheAfterPanelIsTheBeforePanelThroughTheRoutedPalette) 
     EXPECT_EQ(desktop.At(pictures::kAfterLeft, pictures::kPanelTop), (Rgb{255, 255, 255}));
 }
 
+TEST(PicturesBeforeAfter, AnUncorrectedPaletteShowsNoDifference) {
+    // The plain ramps the correction starts from, and each layer through one.
+    Board board;
+    for (int i = 0; i < 32; ++i) {
+        auto v = static_cast<uint8_t>((i * 255 + 15) / 31);
+        board.Palette32()[i] = {v, v, v};
+    }
+    for (uint8_t control : {0x16, 0x19, 0x10}) {
+        board.SetPaletteControl(control);
+        for (Layer layer : {Layer::Desktop, Layer::Video}) {
+            Image image = pictures::BeforeAfter(board, layer);
+            int different = 0;
+            for (int y = 0; y < pictures::kPanelHeight; ++y) {
+                for (int x = 0; x < pictures::kPanelWidth; ++x) {
+                    int row = pictures::kPanelTop + y;
+                    different += image.At(pictures::kAfterLeft + x, row) !=
+                                 image.At(pictures::kBeforeLeft + x, row);
+                }
+            }
+            EXPECT_EQ(different, 0) << "register " << int{control} << " layer "
+                                    << (layer == Layer::Desktop ? "desktop" : "video");
+        }
+    }
+}
+
 Rgb PlotPixel(const Image& plot, int left, int input, int output) {
     return plot.At(left + input, pictures::kPlotTop + pictures::kPlotSize - 1 - output);
 }
