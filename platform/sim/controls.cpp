@@ -47,6 +47,24 @@ void DrawOwnerButton(HWND button, UINT action) {
     ReleaseDC(button, dc);
 }
 
+// A button draws itself at once when its state changes, as the platform's
+// buttons do; a hidden one only when it is shown.
+void Redraw(HWND button) {
+    Window* w = Find(button);
+    if (w == nullptr) {
+        return;
+    }
+    if (ButtonType(w) == BS_OWNERDRAW) {
+        return;
+    }
+    if (IsShown(button)) {
+        w->invalid = false;
+        PaintControl(button);
+    } else {
+        w->invalid = true;
+    }
+}
+
 // The auto radio buttons of a group: from the nearest control at or before
 // this one that starts a group (WS_GROUP) up to the next one that does.
 void UncheckOtherRadios(HWND button) {
@@ -89,11 +107,10 @@ void SetPushed(HWND button, bool pushed) {
         return;
     }
     w->pushed = pushed;
-    // An owner-drawn button is drawn at once; the others repaint later.
     if (ButtonType(w) == BS_OWNERDRAW) {
         DrawOwnerButton(button, ODA_SELECT);
     } else {
-        w->invalid = true;
+        Redraw(button);
     }
 }
 
@@ -164,7 +181,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         }
         if (w->check != check) {
             w->check = check;
-            w->invalid = true;
+            Redraw(button);
         }
         return 0;
     }
@@ -192,7 +209,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         HANDLE old = w->imageType == wParam ? w->image : nullptr;
         w->image = reinterpret_cast<HANDLE>(lParam);
         w->imageType = static_cast<UINT>(wParam);
-        w->invalid = true;
+        Redraw(button);
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_LBUTTONDOWN:
@@ -220,6 +237,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_SETFOCUS:
+        Redraw(button);
         DrawOwnerButton(button, ODA_FOCUS);
         if (w->style & BS_NOTIFY) {
             Notify(button, BN_SETFOCUS);
@@ -229,6 +247,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         if (w->pushed) {
             w->pushed = false;
         }
+        Redraw(button);
         DrawOwnerButton(button, ODA_FOCUS);
         if ((w = Find(button)) != nullptr && (w->style & BS_NOTIFY)) {
             Notify(button, BN_KILLFOCUS);
@@ -236,7 +255,11 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_PAINT:
         w->invalid = false;
-        DrawOwnerButton(button, ODA_DRAWENTIRE);
+        if (ButtonType(w) == BS_OWNERDRAW) {
+            DrawOwnerButton(button, ODA_DRAWENTIRE);
+        } else {
+            PaintControl(button);
+        }
         return 0;
     case WM_ENABLE:
         w->invalid = true;
@@ -270,6 +293,10 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
     }
     case STM_GETIMAGE:
         return w->imageType == wParam ? reinterpret_cast<LRESULT>(w->image) : 0;
+    case WM_PAINT:
+        w->invalid = false;
+        PaintControl(control);
+        return 0;
     default:
         return DefWindowProc(control, message, wParam, lParam);
     }
@@ -317,6 +344,10 @@ LRESULT CALLBACK ScrollBarProc(HWND control, UINT message, WPARAM wParam, LPARAM
         if (lParam != 0) {
             *reinterpret_cast<int*>(lParam) = s.max;
         }
+        return 0;
+    case WM_PAINT:
+        w->invalid = false;
+        PaintControl(control);
         return 0;
     case SBM_ENABLE_ARROWS: {
         UINT arrows = static_cast<UINT>(wParam) & ESB_DISABLE_BOTH;

@@ -82,6 +82,7 @@ void ChangeDisplayMode(int bitsPerPixel, int width, int height) {
     }
     int w = GetSystemMetrics(SM_CXSCREEN);
     int h = GetSystemMetrics(SM_CYSCREEN);
+    sim::wm::PaintTaskbar();
     // The system's own broadcast passes over a hung program's windows.
     SendMessageTimeout(HWND_BROADCAST, WM_DISPLAYCHANGE, static_cast<WPARAM>(bitsPerPixel),
                        MAKELPARAM(w, h), SMTO_ABORTIFHUNG, 5000, nullptr);

@@ -103,6 +103,10 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     switch (message) {
+    case WM_PAINT:
+        w->invalid = false;
+        PaintControl(edit);
+        return 0;
     case WM_SETTEXT: {
         w->text = lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "";
         w->selStart = w->selEnd = 0;
@@ -128,6 +132,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         start = std::clamp(start, 0LL, length);
         w->selStart = static_cast<size_t>(start);
         w->selEnd = static_cast<size_t>(end);
+        w->invalid = true;
         return 0;
     }
     case EM_GETSEL: {

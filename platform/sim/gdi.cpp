@@ -119,14 +119,17 @@ Surface& Screen() {
     return screen;
 }
 
-Surface* DrawingSurface(DeviceContext* dc, int64_t* originX, int64_t* originY) {
+Surface* DrawingSurface(DeviceContext* dc, int64_t* originX, int64_t* originY, ClipArea* clip) {
     *originX = 0;
     *originY = 0;
+    Surface* surface = nullptr;
     switch (dc->kind) {
     case DcKind::Memory:
-        return &dc->bitmap->surface;
+        surface = &dc->bitmap->surface;
+        break;
     case DcKind::Screen:
-        return &Screen();
+        surface = &Screen();
+        break;
     case DcKind::Window:
         if (Gdi().originSource) {
             POINT origin{0, 0};
@@ -136,9 +139,23 @@ Surface* DrawingSurface(DeviceContext* dc, int64_t* originX, int64_t* originY) {
             *originX = origin.x;
             *originY = origin.y;
         }
-        return &Screen();
+        surface = &Screen();
+        break;
     }
-    return nullptr;
+    if (surface != nullptr && clip != nullptr) {
+        *clip = ClipArea{0, 0, surface->width, surface->height};
+        RECT visible{};
+        if (dc->kind == DcKind::Window && Gdi().clipSource) {
+            if (!Gdi().clipSource(dc->window, &visible)) {
+                visible = RECT{0, 0, 0, 0};
+            }
+            clip->left = std::max<int64_t>(clip->left, visible.left);
+            clip->top = std::max<int64_t>(clip->top, visible.top);
+            clip->right = std::min<int64_t>(clip->right, visible.right);
+            clip->bottom = std::min<int64_t>(clip->bottom, visible.bottom);
+        }
+    }
+    return surface;
 }
 
 COLORREF DeviceColor(const Surface& surface, COLORREF color) {
@@ -558,6 +575,10 @@ namespace sim::gdi {
 
 void SetWindowOriginSource(std::function<bool(HWND, POINT*)> source) {
     Gdi().originSource = std::move(source);
+}
+
+void SetWindowClipSource(std::function<bool(HWND, RECT*)> source) {
+    Gdi().clipSource = std::move(source);
 }
 
 size_t LiveObjectCount() {

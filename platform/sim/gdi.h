@@ -4,7 +4,8 @@
 // Every surface keeps 24-bit RGB pixels whatever the display's depth; a
 // monochrome bitmap keeps black (0) and white (1) as RGB 0,0,0 and 255,255,255.
 // The screen is one surface of the screen's size. A window's device context
-// draws onto it at the window's client origin, without clipping to the window.
+// draws onto it at the window's client origin, clipped to the window's visible
+// client area: nothing at all while the window is hidden.
 #pragma once
 
 #include <cstddef>
@@ -175,6 +176,12 @@ namespace sim::gdi {
 // (0, 0).
 void SetWindowOriginSource(std::function<bool(HWND, POINT*)> source);
 
+// The window manager tells GDI what part of the screen a window's device
+// context may draw on: the hook fills the visible client area in screen
+// pixels (empty while the window or an ancestor is hidden) and returns false
+// for a window that does not exist. Without a hook nothing is clipped.
+void SetWindowClipSource(std::function<bool(HWND, RECT*)> source);
+
 // Bitmaps, brushes and device contexts (memory ones and those of GetDC) that
 // exist now; stock objects do not count.
 size_t LiveObjectCount();
@@ -189,6 +196,11 @@ COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
 
 // Paints the whole screen one colour.
 void ClearScreen(COLORREF color);
+
+// The system's own drawing on the screen (window frames, controls): one pixel,
+// or a rectangle clipped to the screen.
+void SetScreenPixel(int x, int y, COLORREF color);
+void FillScreenRect(const RECT& area, COLORREF color);
 
 // The screen's pixels within `area` (the whole screen when null), clipped to
 // the screen, as rows of R, G, B bytes, top row first; `width` and `height`

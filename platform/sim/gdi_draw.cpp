@@ -25,6 +25,15 @@ Span Clip(int64_t start, int64_t extent, int64_t limit) {
     return span;
 }
 
+// The same within [low, high).
+Span Clip(int64_t start, int64_t extent, int64_t low, int64_t high) {
+    Span span{std::max<int64_t>(0, low - start), std::min<int64_t>(extent, high - start)};
+    if (span.end < span.begin) {
+        span.end = span.begin;
+    }
+    return span;
+}
+
 // The result of a ternary raster operation: each bit of the operation's
 // index byte is the outcome for one combination of pattern, source and
 // destination bits (pattern the highest of the three).
@@ -84,15 +93,16 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     }
     int64_t ox = 0;
     int64_t oy = 0;
-    Surface* surface = DrawingSurface(p, &ox, &oy);
+    ClipArea clip;
+    Surface* surface = DrawingSurface(p, &ox, &oy, &clip);
     if (surface == nullptr) {
         return 0;
     }
     COLORREF pixel = DeviceColor(*surface, color);
     int64_t left = ox + rect->left;
     int64_t top = oy + rect->top;
-    Span xs = Clip(left, int64_t{rect->right} - rect->left, surface->width);
-    Span ys = Clip(top, int64_t{rect->bottom} - rect->top, surface->height);
+    Span xs = Clip(left, int64_t{rect->right} - rect->left, clip.left, clip.right);
+    Span ys = Clip(top, int64_t{rect->bottom} - rect->top, clip.top, clip.bottom);
     for (int64_t j = ys.begin; j < ys.end; ++j) {
         for (int64_t i = xs.begin; i < xs.end; ++i) {
             surface->At(left + i, top + j) = pixel;
@@ -110,7 +120,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     BYTE index = static_cast<BYTE>(rop >> 16);
     int64_t dx = 0;
     int64_t dy = 0;
-    Surface* target = DrawingSurface(to, &dx, &dy);
+    ClipArea clip;
+    Surface* target = DrawingSurface(to, &dx, &dy, &clip);
     if (target == nullptr) {
         return FALSE;
     }
@@ -141,8 +152,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
 
     int64_t left = dx + x;
     int64_t top = dy + y;
-    Span xs = Clip(left, width, target->width);
-    Span ys = Clip(top, height, target->height);
+    Span xs = Clip(left, width, clip.left, clip.right);
+    Span ys = Clip(top, height, clip.top, clip.bottom);
     int64_t w = xs.end - xs.begin;
     int64_t h = ys.end - ys.begin;
     if (w == 0 || h == 0) {
@@ -183,7 +194,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
 
 namespace {
 
-// The pixel a point of a DC lands on and its surface; null outside the surface.
+// The pixel a point of a DC lands on and its surface; null outside the
+// surface or outside what the DC may draw on.
 COLORREF* PixelAt(HDC dc, int x, int y, Surface** surface) {
     DeviceContext* p = FindDc(dc);
     if (p == nullptr) {
@@ -191,8 +203,9 @@ COLORREF* PixelAt(HDC dc, int x, int y, Surface** surface) {
     }
     int64_t ox = 0;
     int64_t oy = 0;
-    *surface = DrawingSurface(p, &ox, &oy);
-    if (*surface == nullptr || !(*surface)->Contains(ox + x, oy + y)) {
+    ClipArea clip;
+    *surface = DrawingSurface(p, &ox, &oy, &clip);
+    if (*surface == nullptr || !clip.Contains(ox + x, oy + y)) {
         return nullptr;
     }
     return &(*surface)->At(ox + x, oy + y);
@@ -234,6 +247,24 @@ COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
 void ClearScreen(COLORREF color) {
     Surface& screen = Screen();
     std::fill(screen.pixels.begin(), screen.pixels.end(), color & 0xFFFFFF);
+}
+
+void SetScreenPixel(int x, int y, COLORREF color) {
+    Surface& screen = Screen();
+    if (screen.Contains(x, y)) {
+        screen.At(x, y) = color & 0xFFFFFF;
+    }
+}
+
+void FillScreenRect(const RECT& area, COLORREF color) {
+    Surface& screen = Screen();
+    Span xs = Clip(area.left, int64_t{area.right} - area.left, screen.width);
+    Span ys = Clip(area.top, int64_t{area.bottom} - area.top, screen.height);
+    for (int64_t j = ys.begin; j < ys.end; ++j) {
+        for (int64_t i = xs.begin; i < xs.end; ++i) {
+            screen.At(area.left + i, area.top + j) = color & 0xFFFFFF;
+        }
+    }
 }
 
 std::vector<BYTE> ScreenRgb(const RECT* area, int* width, int* height) {

@@ -75,6 +75,7 @@ struct State {
     std::map<const void*, std::unique_ptr<Object>> objects;
     std::map<const void*, std::unique_ptr<DeviceContext>> dcs;
     std::function<bool(HWND, POINT*)> originSource;
+    std::function<bool(HWND, RECT*)> clipSource;
     std::vector<COLORREF> sysColors;
     Bitmap* defaultBitmap = nullptr;
     std::vector<Brush*> stockBrushes;
@@ -89,9 +90,23 @@ Brush* FindBrush(const void* handle);
 // The screen surface, at the screen's current size.
 Surface& Screen();
 
+// Device pixels a DC may draw on: x in [left, right), y in [top, bottom).
+struct ClipArea {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+    bool Contains(int64_t x, int64_t y) const {
+        return x >= left && y >= top && x < right && y < bottom;
+    }
+};
+
 // The surface a DC draws on and the device position of its logical (0, 0);
-// null for the DC of a window that no longer exists.
-Surface* DrawingSurface(DeviceContext* dc, int64_t* originX, int64_t* originY);
+// null for the DC of a window that no longer exists. `clip`, when given,
+// receives what the DC may draw on: the whole surface, or for a window's DC
+// its visible client area (nothing while the window is hidden).
+Surface* DrawingSurface(DeviceContext* dc, int64_t* originX, int64_t* originY,
+                        ClipArea* clip = nullptr);
 
 // A colour as a surface stores it: on a monochrome surface the nearer of black
 // and white by luminance.

@@ -6,11 +6,36 @@
 #include <string>
 #include <vector>
 
+#include "platform/adapter_model/renderer.h"
+
 namespace sim::pictures {
 
-// Writes PNG files into folder, each name starting with stem: the screen, the
-// desktop and video test pictures before and after the correction as the
-// board routes them now, and the curves of both palettes. Returns the paths
+// Where BeforeAfter puts its two panels, and where Curves puts its two plots
+// (the 256-entry palette's on the left); output 0 is a plot's bottom row.
+constexpr int kPanelWidth = 320;
+constexpr int kPanelHeight = 240;
+constexpr int kPanelTop = 32;
+constexpr int kBeforeLeft = 8;
+constexpr int kAfterLeft = 2 * kBeforeLeft + kPanelWidth;
+constexpr int kPlotSize = 256;
+constexpr int kPlotTop = 34;
+constexpr int kPlot256Left = 30;
+constexpr int kPlot32Left = kPlot256Left + kPlotSize + 2 * kPlot256Left;
+
+// The test picture of a layer before (uncorrected, through the plain ramp of
+// the palette it is routed to) and after (as the board shows it now), side by
+// side under a caption naming the palette it goes through.
+adapter_model::Image BeforeAfter(const adapter_model::Board& board, adapter_model::Layer layer);
+
+// The curves of both palettes, input 0..255 across, output up; the three
+// channels add their colours, so where they agree the curve is white.
+adapter_model::Image Curves(const adapter_model::Board& board);
+
+// Writes PNG files into folder, each name starting with stem: the screen
+// (stem-screen.png), the open dialog cut out of it (stem-dialog.png, when a
+// dialog is shown), the desktop and video test pictures before and after the
+// correction as the board routes them now (stem-desktop.png, stem-video.png),
+// and the curves of both palettes (stem-curves.png). Returns the paths
 // written; empty when the folder cannot be written.
 std::vector<std::string> WritePictures(const std::string& folder, const std::string& stem);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/sim/system.h"
+#include "platform/sim/wm.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
     // Only the fields of the first form are read.
     BOOL result = IsFirstForm(data->cbSize) ? Handle(message, *data) : FALSE;
     T().calls.push_back(sim::shell::TrayCall{message, data->hWnd, data->uID, result});
+    if (result) {
+        sim::wm::PaintTaskbar();
+    }
     return result;
 }
 

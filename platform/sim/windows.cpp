@@ -66,6 +66,8 @@ State& S() {
             *origin = ClientOrigin(window);
             return true;
         });
+        // ... and draws only on what of the window's client area is visible.
+        sim::gdi::SetWindowClipSource(VisibleClientArea);
         return s;
     }();
     static bool boxesInstalled = [] {
@@ -448,7 +450,13 @@ BOOL DestroyWindow(HWND window) {
     if (state.focus != nullptr && (state.focus == window || IsDescendant(window, state.focus))) {
         state.focus = nullptr;
     }
+    // What the window covered shows again once it is gone.
+    bool uncovers = w->parent == nullptr && IsShown(window);
+    RECT covered = w->rect;
     DestroyTree(window);
+    if (uncovers) {
+        ExposeScreen(covered, nullptr);
+    }
     return TRUE;
 }
 
@@ -496,6 +504,9 @@ BOOL ShowWindow(HWND window, int command) {
             SendShowWindow(window, false);
             if ((w = Find(window)) != nullptr) {
                 w->style &= ~WS_VISIBLE;
+                if (w->parent == nullptr) {
+                    ExposeScreen(w->rect, window);
+                }
             }
             if (state.focus != nullptr &&
                 (state.focus == window || IsDescendant(window, state.focus))) {
@@ -517,6 +528,11 @@ BOOL ShowWindow(HWND window, int command) {
     if (activate) {
         state.active = window;
         state.foreground = window;
+    }
+    // The frame and the background appear at once; the client area's
+    // contents when the window handles WM_PAINT.
+    if (!wasVisible && w->parent == nullptr) {
+        PaintFrame(window);
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -772,6 +788,13 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
         Call(window, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     }
     if (repaint) {
+        InvalidateTree(window);
+    }
+    // A shown top-level window is drawn at its new place at once, and what it
+    // left uncovered shows again.
+    if ((moved || sized) && Find(window) != nullptr && w->parent == nullptr && IsShown(window)) {
+        ExposeScreen(old, window);
+        PaintFrame(window);
         InvalidateTree(window);
     }
     return TRUE;

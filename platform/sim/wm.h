@@ -132,6 +132,22 @@ bool IsShown(HWND window);
 void FrameMetrics(DWORD style, DWORD exStyle, int* border, int* caption);
 POINT ClientOrigin(HWND window);
 
+// Painting on the screen (paint.cpp). The visible client area of a window in
+// screen pixels, empty while it or an ancestor is hidden; false for no window.
+bool VisibleClientArea(HWND window, RECT* area);
+// A shown top-level window's frame and caption, and its client area filled
+// with its background: what the system paints at once when it shows a window.
+void PaintFrame(HWND window);
+// What lies under an area of the screen once a window leaves it: the desktop,
+// and the frames of the other shown top-level windows there, whose children
+// then repaint.
+void ExposeScreen(const RECT& area, HWND except);
+// The taskbar along the bottom of the screen (the part the work area leaves),
+// with the notification area's icons: the shell paints it whenever they change.
+void PaintTaskbar();
+// A predefined control's face (button, static, edit box, scroll bar).
+void PaintControl(HWND control);
+
 // Calls a window's procedure directly (the heart of SendMessage).
 LRESULT Call(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_COMMAND with a notification code to a control's parent.

@@ -25,8 +25,11 @@ POINT ButtonOrigin(HWND dialog, int id) {
 }
 
 // Compares the screen from the button's top-left corner with the bitmap, its
-// light grey shown as `face`, and checks the marker just right of and below it.
-void ExpectFace(HWND dialog, int id, WORD bitmapId, COLORREF face, const std::string& what) {
+// light grey shown as `face`, and checks `around` (the marker the screen was
+// cleared to, or what the dialog painted there) just left of, right of and
+// below it.
+void ExpectFace(HWND dialog, int id, WORD bitmapId, COLORREF face, const std::string& what,
+                COLORREF around = kMarker) {
     HBITMAP bitmap = LoadBitmap(sim::ModuleInstance(), MAKEINTRESOURCE(bitmapId));
     ASSERT_NE(bitmap, nullptr) << what;
     SIZE size = BitmapSize(bitmap);
@@ -42,10 +45,37 @@ void ExpectFace(HWND dialog, int id, WORD bitmapId, COLORREF face, const std::st
         }
     }
     EXPECT_EQ(wrong, 0) << what;
-    EXPECT_EQ(sim::gdi::ScreenPixel(at.x + size.cx, at.y), kMarker) << what;
-    EXPECT_EQ(sim::gdi::ScreenPixel(at.x, at.y + size.cy), kMarker) << what;
-    EXPECT_EQ(sim::gdi::ScreenPixel(at.x - 1, at.y), kMarker) << what;
+    EXPECT_EQ(sim::gdi::ScreenPixel(at.x + size.cx, at.y), around) << what;
+    EXPECT_EQ(sim::gdi::ScreenPixel(at.x, at.y + size.cy), around) << what;
+    EXPECT_EQ(sim::gdi::ScreenPixel(at.x - 1, at.y), around) << what;
     DeleteObject(bitmap);
+}
+
+// Whether the middle of a button shows the middle of a bitmap, as the button
+// draws its own picture (centred, a pixel lower and to the right while it is
+// down), whatever the exact offset.
+bool ShowsPicture(HWND dialog, int id, WORD bitmapId) {
+    HBITMAP bitmap = LoadBitmap(sim::ModuleInstance(), MAKEINTRESOURCE(bitmapId));
+    SIZE size = BitmapSize(bitmap);
+    RECT button{};
+    GetWindowRect(GetDlgItem(dialog, id), &button);
+    int left = button.left + (button.right - button.left - size.cx) / 2;
+    int top = button.top + (button.bottom - button.top - size.cy) / 2;
+    bool shown = false;
+    for (int dy = -1; dy <= 1 && !shown; ++dy) {
+        for (int dx = -1; dx <= 1 && !shown; ++dx) {
+            bool same = true;
+            for (int y = 5; same && y < size.cy - 5; ++y) {
+                for (int x = 5; same && x < size.cx - 5; ++x) {
+                    same = sim::gdi::ScreenPixel(left + dx + x, top + dy + y) ==
+                           sim::gdi::BitmapPixel(bitmap, x, y);
+                }
+            }
+            shown = same;
+        }
+    }
+    DeleteObject(bitmap);
+    return shown;
 }
 
 bool SameBitmap(HBITMAP a, WORD bitmapId) {
@@ -138,6 +168,11 @@ TEST(DialogButtonFaces, EachButtonAndStateShowsItsBitmapInTheButtonFaceColour) {
     EXPECT_EQ(Start(Machine{}), 0);
 }
 
+// The Lock command that the opening posts runs before the dialog appears (the
+// platform shows a modal dialog once its queue is idle), so the face it paints
+// through the hidden dialog's device context goes nowhere. The padlock the
+// user sees is the button's own picture, which the opening sets from the same
+// lock: the right one either way.
 TEST(DialogButtonFaces, TheOpenedDialogShowsItsFacesAndTheLockPadlock) {
     for (const char* lock : {"0", "1"}) {
         SCOPED_TRACE(lock);
@@ -148,12 +183,15 @@ TEST(DialogButtonFaces, TheOpenedDialogShowsItsFacesAndTheLockPadlock) {
         Check("opened", [lock] {
             HWND d = Dialog();
             COLORREF face = GetSysColor(COLOR_BTNFACE);
-            // The focus starts on OK, the first control.
-            ExpectFace(d, IDOK, 116, face, "OK");
-            ExpectFace(d, IDCANCEL, 121, face, "Cancel");
-            ExpectFace(d, kReset, 117, face, "Reset");
+            // The focus starts on OK, the first control. Around the faces
+            // lies the dialog's background.
+            ExpectFace(d, IDOK, 116, face, "OK", face);
+            ExpectFace(d, IDCANCEL, 121, face, "Cancel", face);
+            ExpectFace(d, kReset, 117, face, "Reset", face);
             WORD padlock = std::string(lock) == "1" ? 122 : 123;
-            ExpectFace(d, kLock, padlock, face, "Lock");
+            WORD other = padlock == 122 ? 123 : 122;
+            EXPECT_TRUE(ShowsPicture(d, kLock, padlock));
+            EXPECT_FALSE(ShowsPicture(d, kLock, other));
             EXPECT_TRUE(SameBitmap(LockImage(d), padlock));
         });
         sim::script::PressButton(IDCANCEL);

@@ -226,7 +226,7 @@ TEST(GdiObjectsTest, FillRectCoversLeftAndTopButNotRightAndBottom) {
     DeleteObject(red);
 }
 
-TEST(GdiObjectsTest, WindowDcsDrawOnTheScreenAtTheClientOriginWithoutClipping) {
+TEST(GdiObjectsTest, WindowDcsDrawAtTheClientOriginUnclippedWithoutTheWindowManager) {
     const HWND window = reinterpret_cast<HWND>(0x100);
     const HWND gone = reinterpret_cast<HWND>(0x200);
     // Without the window manager's hook every window sits at (0, 0).
