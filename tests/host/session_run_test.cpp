@@ -206,7 +206,8 @@ quit
     EXPECT_EQ(sim::ui::DialogRuns()[1].templateId, 103);
     EXPECT_TRUE(sim::ui::DialogRuns()[1].ended);
     EXPECT_TRUE(Contains(out, "dialog \"About Gamma Correction Utility\":\n  [OK]\n")) << out;
-    EXPECT_TRUE(Contains(out, "picture shot: ")) << out;
+    EXPECT_TRUE(Contains(out, "picture shot:\n  wrote ")) << out;
+    EXPECT_TRUE(Contains(out, "shot-desktop.png\n")) << out;
     EXPECT_TRUE(Contains(out, "the end\ntooltip: \"Gamma is ON ; Video  Gamma is OFF\"\n")) << out;
     EXPECT_TRUE(Contains(out, "> pointer 300 200\n> display 24 800x600\n> wait\n")) << out;
     POINT p{};
