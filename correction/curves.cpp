@@ -1,11 +1,8 @@
 #include "correction/curves.h"
 
 #include <limits.h>
-#include <math.h>
 
-#if defined(_WIN32) && defined(__i386__)
-#include <float.h>
-#endif
+#include "correction/power.h"
 
 PaletteEntry baseTable256[PALETTE256_ENTRIES];
 PaletteEntry baseTable32[PALETTE32_ENTRIES];
@@ -24,12 +21,16 @@ static_assert(inverse31 == 1.0 / 31, "1/31 is not the nearest double");
 static_assert(exponentScale == 45.0 / 256, "45/256 is not exact");
 
 #if defined(_WIN32) && defined(__i386__)
-// Processors of the Windows 95 era compute doubles on the x87 unit, and the
-// runtime we link leaves it at 64-bit precision. The curves must round every
-// operation to double, so set 53 bits before WinMain, as the era's usual
-// runtime did at start-up.
+// Processors of the Windows 95 era compute doubles on the x87 unit, which
+// starts at 64-bit precision. The curves must round every operation to double,
+// so set 53 bits (precision control 10b, nothing else) before WinMain, as the
+// era's usual runtime did at start-up.
 static unsigned int SetDoublePrecision() {
-    return _controlfp(_PC_53, _MCW_PC);
+    unsigned short control;
+    __asm__ __volatile__("fnstcw %0" : "=m"(control));
+    control = (unsigned short)((control & ~0x0300) | 0x0200);
+    __asm__ __volatile__("fldcw %0" : : "m"(control));
+    return control;
 }
 [[maybe_unused]] static unsigned int startupPrecision = SetDoublePrecision();
 #endif
@@ -83,7 +84,7 @@ int BrightenComponent(int b, int s) {
     }
     double q = (double)s / m;
     double e = ((65 - b) * thirteenth) * exponentScale;
-    double d = m * pow(q, e) - s;
+    double d = m * PowerOf(q, e) - s;
     int result = RoundHalfAway(d) + s;
     return result > m ? m : result;
 }
@@ -99,7 +100,7 @@ int DarkenComponent(int b, int s) {
     }
     double q = (double)s / m;
     double e = ((1 - b) * thirteenth) * exponentScale;
-    double d = s * pow(q, e) - s;
+    double d = s * PowerOf(q, e) - s;
     return RoundHalfAway(d) + s;
 }
 
