@@ -26,12 +26,15 @@ set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
 # disassembles with everything else.
 set(WIN_RUNTIME ${CMAKE_SOURCE_DIR}/platform/win_runtime)
 add_library(win_runtime_library STATIC ${WIN_RUNTIME}/allocation.cpp ${WIN_RUNTIME}/tree.cpp)
-target_compile_options(win_runtime_library PRIVATE -fno-exceptions -fno-rtti)
+target_compile_options(win_runtime_library PRIVATE -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables)
 target_include_directories(win_runtime_library PRIVATE ${CMAKE_SOURCE_DIR})
 function(lumivex_link_without_crt target)
     target_sources(${target} PRIVATE ${WIN_RUNTIME}/entry.cpp ${WIN_RUNTIME}/memory.cpp)
-    # One thread and no exceptions: statics need no guard, and nothing unwinds.
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+    # One thread and no exceptions: statics need no guard, and nothing unwinds,
+    # so no unwind tables either.
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
+        -fno-asynchronous-unwind-tables)
     target_link_options(${target} PRIVATE -nostartfiles -nodefaultlibs)
     target_link_libraries(${target} PRIVATE win_runtime_library ${WIN_LIBS} gcc)
 endfunction()
