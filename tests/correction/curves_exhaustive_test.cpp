@@ -7,7 +7,9 @@
 // power function give these components.
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,166 @@ TEST(PowerOfTest, GivesTheSameBitsWhateverPrecisionAndRoundingTheCallerSet) {
                 ASSERT_EQ(after, control) << "the caller's setting was not restored";
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The component of brightness b (-64..64) at s, as BrightenComponent and
+// DarkenComponent give it (proven above for the whole domain), for a table
+// of every pair.
+struct DefinedCurves {
+    BYTE value[129][256];
+    DefinedCurves() {
+        for (int b = -64; b <= 64; b++) {
+            for (int s = 0; s < 256; s++) {
+                value[b + 64][s] = static_cast<BYTE>(b < 0   ? DarkenComponent(b, s)
+                                                     : b > 0 ? BrightenComponent(b, s)
+                                                             : s);
+            }
+        }
+    }
+};
+
+// The palette as the definition computes it: for each entry and channel the
+// contrast index, then the brightness curve of the base component there.
+std::vector<PaletteEntry> DefinedPalette(const DefinedCurves& curves,
+                                         const ChannelTriple& brightness,
+                                         const ChannelTriple& contrast,
+                                         const std::vector<PaletteEntry>& base) {
+    int size = static_cast<int>(base.size());
+    std::vector<PaletteEntry> work(size);
+    const int bs[3] = {brightness.r, brightness.g, brightness.b};
+    const int as[3] = {contrast.r, contrast.g, contrast.b};
+    for (int i = 0; i < size; i++) {
+        BYTE out[3];
+        for (int c = 0; c < 3; c++) {
+            int v = ContrastIndex(as[c], i, size);
+            if (v < 0) {
+                out[c] = 0;
+            } else if (v > size - 1) {
+                out[c] = kMax;
+            } else {
+                int s = c == 0 ? base[v].r : c == 1 ? base[v].g : base[v].b;
+                out[c] = curves.value[bs[c] + 64][s];
+            }
+        }
+        work[i] = {out[0], out[1], out[2]};
+    }
+    return work;
+}
+
+std::vector<PaletteEntry> Ramp(int size) {
+    std::vector<PaletteEntry> table(size);
+    ComputeRamp(table.data(), size);
+    return table;
+}
+
+std::vector<PaletteEntry> Computed(const ChannelTriple& brightness, const ChannelTriple& contrast,
+                                   const std::vector<PaletteEntry>& base) {
+    std::vector<PaletteEntry> work(base.size(), PaletteEntry{7, 7, 7});
+    ComputeCorrectedPalette(&brightness, &contrast, base.data(), static_cast<int>(base.size()),
+                            work.data());
+    return work;
+}
+
+bool Same(const std::vector<PaletteEntry>& a, const std::vector<PaletteEntry>& b) {
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) {
+            return false;
+        }
+    }
+    return a.size() == b.size();
+}
+
+// The palette computation shares work between entries and channels; every
+// brightness and contrast offset, on both sizes and with channels that share
+// a brightness or not, must still give the defined palette.
+TEST_F(CurveDomainTest, EveryOffsetPairGivesTheDefinedPalette) {
+    DefinedCurves curves;
+    for (int size : {256, 32}) {
+        std::vector<PaletteEntry> base = Ramp(size);
+        for (int b = -64; b <= 64; b++) {
+            for (int a = -64; a <= 64; a++) {
+                const ChannelTriple unlocked[2] = {{b, -b, b / 2}, {a, -a, a / 3}};
+                const ChannelTriple locked[2] = {{b, b, b}, {a, a, a}};
+                for (const ChannelTriple* t : {unlocked, locked}) {
+                    ASSERT_TRUE(
+                        Same(Computed(t[0], t[1], base), DefinedPalette(curves, t[0], t[1], base)))
+                        << "size " << size << ", brightness " << t[0].r << " " << t[0].g << " "
+                        << t[0].b << ", contrast " << t[1].r << " " << t[1].g << " " << t[1].b;
+                }
+            }
+        }
+    }
+}
+
+// A base table that is no ramp: channels with the same brightness share one
+// curve, but each still reads its own base component.
+TEST_F(CurveDomainTest, SharedCurvesReadEachChannelsOwnBaseComponent) {
+    DefinedCurves curves;
+    std::vector<PaletteEntry> base(256);
+    for (int i = 0; i < 256; i++) {
+        base[i] = {BYTE(i), BYTE(255 - i), BYTE((i * 7) % 256)};
+    }
+    for (int b : {-64, -9, 1, 37, 64}) {
+        for (int a : {-64, 0, 5, 64}) {
+            ChannelTriple brightness = {b, b, b};
+            ChannelTriple contrast = {a, a, -a};
+            ASSERT_TRUE(Same(Computed(brightness, contrast, base),
+                             DefinedPalette(curves, brightness, contrast, base)))
+                << "b = " << b << ", a = " << a;
+        }
+    }
+}
+
+// The power function runs once for each distinct base component a brightness
+// reaches, and the logarithm once for each component any channel reaches.
+TEST_F(CurveDomainTest, PowersAreEvaluatedOncePerDistinctComponent) {
+    struct Case {
+        int size;
+        ChannelTriple brightness, contrast;
+        unsigned long powers, logarithms;
+    } cases[] = {
+        {256, {0, 0, 0}, {0, 0, 0}, 0, 0},
+        {256, {0, 0, 0}, {64, -64, 1}, 0, 0},
+        {256, {20, 20, 20}, {0, 0, 0}, 254, 254}, // 0 and 255 need none
+        {256, {20, -20, 45}, {0, 0, 0}, 3 * 254, 254},
+        {256, {20, 20, -20}, {0, 0, 0}, 2 * 254, 254},
+        {32, {20, 20, 20}, {0, 0, 0}, 30, 30},
+        // Contrast 64 reaches base entries 0..31 only from entries 7..25,
+        // 19 distinct ones, of which entry 0 is component 0.
+        {32, {5, 5, 5}, {64, 64, 64}, 0, 0},
+        {32, {0, 9, 0}, {0, 64, 0}, 0, 0},
+    };
+    // The contrast cases: count what the definition reaches.
+    for (Case& c : cases) {
+        if (c.contrast.g != 64) {
+            continue;
+        }
+        std::vector<PaletteEntry> base = Ramp(c.size);
+        std::vector<bool> reached(256);
+        for (int i = 0; i < c.size; i++) {
+            int v = ContrastIndex(64, i, c.size);
+            if (v >= 0 && v < c.size && base[v].g != 0 && base[v].g != 255) {
+                reached[base[v].g] = true;
+            }
+        }
+        c.powers = c.logarithms = std::count(reached.begin(), reached.end(), true);
+    }
+    for (const Case& c : cases) {
+        std::vector<PaletteEntry> base = Ramp(c.size);
+        unsigned long powers = powerEvaluations;
+        unsigned long logarithms = logarithmEvaluations;
+        Computed(c.brightness, c.contrast, base);
+        EXPECT_EQ(powerEvaluations - powers, c.powers)
+            << c.size << " entries, brightness " << c.brightness.r << " " << c.brightness.g << " "
+            << c.brightness.b;
+        EXPECT_EQ(logarithmEvaluations - logarithms, c.logarithms)
+            << c.size << " entries, brightness " << c.brightness.r << " " << c.brightness.g << " "
+            << c.brightness.b;
     }
 }
 
