@@ -1,16 +1,20 @@
-// Benchmarks of the correction curves and of one palette write on the board
-// model. Built with the project, run by hand:
+// Benchmarks of the correction curves, of one palette write on the board model
+// and of a scroll step in the correction dialog. Built with the project, run
+// by hand (medians of repeated runs, since the machine may be shared):
 //
 //   cmake --preset default && cmake --build --preset default --target lumivex_bench
-//   build/sim/lumivex_bench
+//   build/sim/lumivex_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //
-// compute/<size>/<offsets> times the computation of a corrected palette;
-// pow_floor/<size>/<offsets> times the same pow calls, with the same inputs,
-// in a tight loop. After the table the ratio of the two is printed: how much
-// the computation costs beyond its unavoidable power functions.
-// board_write/<size> writes one corrected palette to the simulated board and
-// reports port accesses, modelled time and the scan lines spent waiting for
-// blanking per palette write.
+// palette/<size>/<case> computes a corrected palette as CorrectPalette256/32
+// do; its counter "powers" is the power evaluations it made. floor/<size>/<case>
+// makes, in a tight loop, the PowerOf calls that the defining per-entry
+// computation makes (one per entry and channel that reaches the curve, counter
+// "calls"), with the same arguments; libm_floor/... the same calls with the C
+// library's pow. After the table, each palette's CPU time is printed as a
+// multiple of its floors'. board_write/<size> writes one corrected palette to
+// the simulated board; scroll_step/<palette> is one step of a scroll bar in
+// the correction dialog, from the message to the last DAC write, with the
+// board's trace off: CPU time, port accesses and modelled board time.
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -20,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include "correction/curves.h"
+#include "correction/power.h"
 #include "platform/sim/board.h"
+#include "tests/tray/session.h"
 
 namespace {
 
@@ -30,11 +36,16 @@ struct Offsets {
     ChannelTriple contrast;
 };
 
-// A dialog step with every channel at work, and the case where every entry
-// needs its power function.
+// Locked cases move the three channels together, as the dialog's Lock does.
 const Offsets kOffsets[] = {
-    {"mixed", {32, -32, 17}, {10, -10, 0}},
-    {"all_pow", {64, -64, 1}, {0, 0, 0}},
+    {"zero", {0, 0, 0}, {0, 0, 0}},
+    {"bright_locked", {20, 20, 20}, {0, 0, 0}},
+    {"bright_unlocked", {20, -20, 45}, {0, 0, 0}},
+    {"contrast_locked", {0, 0, 0}, {30, 30, 30}},
+    {"contrast_unlocked", {0, 0, 0}, {30, -30, 10}},
+    {"both_locked", {20, 20, 20}, {30, 30, 30}},
+    {"both_unlocked", {20, -20, 45}, {30, -30, 10}},
+    {"both_extreme", {64, -64, 1}, {64, -64, 0}},
 };
 
 int Offset(const ChannelTriple& t, int c) {
@@ -52,7 +63,9 @@ std::vector<PaletteEntry> Ramp(int size) {
     return table;
 }
 
-// The base and exponent of every power function the computation makes.
+// The base and exponent of every power function the defining computation
+// makes: one for each entry and channel whose base entry lies in the table,
+// whose brightness is not 0 and whose component is neither end.
 std::vector<std::pair<double, double>> PowInputs(const Offsets& o, int size) {
     std::vector<PaletteEntry> base = Ramp(size);
     std::vector<std::pair<double, double>> inputs;
@@ -74,29 +87,37 @@ std::vector<std::pair<double, double>> PowInputs(const Offsets& o, int size) {
     return inputs;
 }
 
-void Compute(benchmark::State& state, const Offsets& o, int size) {
+void Palette(benchmark::State& state, const Offsets& o, int size) {
     std::vector<PaletteEntry> base = Ramp(size);
     std::vector<PaletteEntry> work(size);
+    unsigned long before = powerEvaluations;
     for (auto _ : state) {
         ComputeCorrectedPalette(&o.brightness, &o.contrast, base.data(), size, work.data());
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
     }
-    state.counters["pow_calls"] = (double)PowInputs(o, size).size();
+    state.counters["powers"] =
+        benchmark::Counter(double(powerEvaluations - before), benchmark::Counter::kAvgIterations);
+    state.counters["calls"] = (double)PowInputs(o, size).size();
 }
 
-void PowFloor(benchmark::State& state, const Offsets& o, int size) {
+template <double (*Power)(double, double)>
+void Floor(benchmark::State& state, const Offsets& o, int size) {
     std::vector<std::pair<double, double>> inputs = PowInputs(o, size);
     for (auto _ : state) {
         double sum = 0;
         for (const auto& [q, e] : inputs) {
-            double p = pow(q, e);
+            double p = Power(q, e);
             benchmark::DoNotOptimize(p);
             sum += p;
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["pow_calls"] = (double)inputs.size();
+    state.counters["calls"] = (double)inputs.size();
+}
+
+double LibmPow(double q, double e) {
+    return std::pow(q, e);
 }
 
 void BoardWrite(benchmark::State& state, int size) {
@@ -108,7 +129,7 @@ void BoardWrite(benchmark::State& state, int size) {
     paletteMax = 255;
     PreparePalette256();
     PreparePalette32();
-    const Offsets& o = kOffsets[0];
+    const Offsets& o = kOffsets[6];
     board.ResetCounters();
     for (auto _ : state) {
         if (size == 256) {
@@ -125,35 +146,101 @@ void BoardWrite(benchmark::State& state, int size) {
     state.counters["wait_lines"] = Counter(board.WaitScanLines(), Counter::kAvgIterations);
 }
 
-// The console table, then each computation's CPU time as a multiple of its
-// floor's (CPU time, as the machine may be shared).
+// One step of the green scroll bar of the correction dialog, right then left
+// in turn, sent as the scroll bar sends it: the dialog recomputes its target's
+// palette and writes it before SendMessage returns. lumivex runs once on the
+// simulated machine, so the benchmark runs once with a fixed iteration count.
+void ScrollStep(benchmark::State& state, bool video) {
+    using namespace session;
+    Machine machine; // 16 bits per pixel: desktop on the 32-entry palette, video on the 256
+    Target target{"1", "0", "0", "20 -20 45", "30 -30 10"};
+    (video ? machine.video : machine.desktop) = target;
+    video ? OpenVideo() : OpenDesktop();
+    sim::script::Do("scroll steps", [&state] {
+        HWND dialog = sim::ui::ActiveDialog();
+        HWND bar = GetDlgItem(dialog, kGreenBar);
+        adapter_model::Board& board = sim::TheBoard();
+        board.SetTraceEnabled(false);
+        board.ClearTrace();
+        board.ResetCounters();
+        int direction = SB_LINERIGHT;
+        for (auto _ : state) {
+            SendMessage(dialog, WM_HSCROLL, MAKEWPARAM(direction, 0), (LPARAM)bar);
+            direction = direction == SB_LINERIGHT ? SB_LINELEFT : SB_LINERIGHT;
+        }
+        const adapter_model::Counters& counters = board.GetCounters();
+        using benchmark::Counter;
+        state.counters["port_accesses"] =
+            Counter((double)counters.accesses, Counter::kAvgIterations);
+        state.counters["modelled_us"] =
+            Counter(counters.modelledNs / 1000.0, Counter::kAvgIterations);
+    });
+    sim::script::PressButton(IDCANCEL);
+    Quit();
+    machine.Prepare();
+    RunLumivex();
+}
+
+// The console table, then each palette's CPU time as a multiple of its
+// floors' (the median when runs are repeated; CPU time, as the machine may be
+// shared).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                cpuNs_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            std::string name = run.run_name.function_name;
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!single && !median) {
+                continue;
+            }
+            cpuNs_[name] = run.GetAdjustedCPUTime();
+            if (run.counters.count("powers") != 0) {
+                powers_[name] = run.counters.at("powers");
+                calls_[name] = run.counters.at("calls");
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintRatios() const {
-        std::printf("\ncomputation / pow floor, CPU time (same pow calls, same inputs)\n");
+        std::printf(
+            "\npalette / floor, CPU time (floor: the defining computation's power calls)\n");
+        std::printf("  %-28s %6s %6s %10s %10s %10s %7s %7s\n", "", "calls", "powers", "palette ns",
+                    "floor ns", "libm ns", "/floor", "/libm");
         for (const auto& [name, ns] : cpuNs_) {
-            if (name.rfind("compute/", 0) != 0) {
+            if (name.rfind("palette/", 0) != 0) {
                 continue;
             }
-            auto floor = cpuNs_.find("pow_floor/" + name.substr(8));
-            if (floor != cpuNs_.end() && floor->second > 0) {
-                std::printf("  %-22s %8.0f ns / %8.0f ns = %.2f\n", name.c_str(), ns, floor->second,
-                            ns / floor->second);
+            std::string rest = name.substr(8);
+            double floor = Find("floor/" + rest);
+            double libm = Find("libm_floor/" + rest);
+            std::printf("  %-28s %6.0f %6.0f %10.0f %10.0f %10.0f", rest.c_str(),
+                        Value(calls_, name), Value(powers_, name), ns, floor, libm);
+            if (Value(calls_, name) > 0) {
+                std::printf(" %7.2f %7.2f\n", ns / floor, ns / libm);
+            } else {
+                std::printf(" %7s %7s\n", "-", "-");
             }
         }
     }
 
   private:
+    double Find(const std::string& name) const {
+        auto it = cpuNs_.find(name);
+        return it == cpuNs_.end() ? 0 : it->second;
+    }
+    static double Value(const std::map<std::string, double>& m, const std::string& name) {
+        auto it = m.find(name);
+        return it == m.end() ? 0 : it->second;
+    }
+
     std::map<std::string, double> cpuNs_;
+    std::map<std::string, double> powers_;
+    std::map<std::string, double> calls_;
 };
 
 } // namespace
@@ -162,14 +249,21 @@ int main(int argc, char** argv) {
     for (int size : {256, 32}) {
         for (const Offsets& o : kOffsets) {
             std::string suffix = std::to_string(size) + "/" + o.name;
-            benchmark::RegisterBenchmark(("compute/" + suffix).c_str(), Compute, o, size);
-            benchmark::RegisterBenchmark(("pow_floor/" + suffix).c_str(), PowFloor, o, size);
+            benchmark::RegisterBenchmark(("palette/" + suffix).c_str(), Palette, o, size);
+            benchmark::RegisterBenchmark(("floor/" + suffix).c_str(), Floor<PowerOf>, o, size);
+            benchmark::RegisterBenchmark(("libm_floor/" + suffix).c_str(), Floor<LibmPow>, o, size);
         }
     }
     for (int size : {256, 32}) {
         benchmark::RegisterBenchmark(("board_write/" + std::to_string(size)).c_str(), BoardWrite,
                                      size);
     }
+    benchmark::RegisterBenchmark("scroll_step/desktop32", ScrollStep, false)
+        ->Iterations(2000)
+        ->Repetitions(1);
+    benchmark::RegisterBenchmark("scroll_step/video256", ScrollStep, true)
+        ->Iterations(2000)
+        ->Repetitions(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

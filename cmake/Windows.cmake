@@ -1,9 +1,12 @@
-# i686 Windows build: GUI-subsystem executables with a static runtime, importing
-# only the system's own DLLs.
+# i686 Windows build: GUI-subsystem executables for every system of the Windows
+# 95 family, importing only the system's own DLLs.
 
-# Windows 95-era processors have no SSE2: floating point stays on the x87 unit.
-add_compile_options(-march=i586 -mfpmath=387)
-add_link_options(-static -static-libgcc -static-libstdc++ -mwindows)
+# The 486 with its FPU is the oldest processor those systems run on: no newer
+# instruction, and floating point on the x87 unit.
+add_compile_options(-march=i486 -mtune=i586 -mfpmath=387)
+add_link_options(-static -static-libgcc -static-libstdc++ -mwindows
+    -Wl,--major-os-version,4,--minor-os-version,0
+    -Wl,--major-subsystem-version,4,--minor-subsystem-version,0)
 
 lumivex_compile_resources(LUMIVEX_RES_OBJ coff)
 add_custom_target(lumivex_resources ALL DEPENDS ${LUMIVEX_RES_OBJ})
@@ -15,16 +18,39 @@ file(GLOB WIN_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win_m
 
 set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
 
+# No C runtime: the first release of Windows 95 ships none, and the static one
+# brings newer instructions. platform/win_runtime holds the entry point and the
+# routines the compiler calls; the standard-library pieces that the board
+# model's containers need come from an archive, so only that build takes them.
+# libgcc only supplies arithmetic helpers, which scripts/check_pe.sh
+# disassembles with everything else.
+set(WIN_RUNTIME ${CMAKE_SOURCE_DIR}/platform/win_runtime)
+add_library(win_runtime_library STATIC ${WIN_RUNTIME}/allocation.cpp ${WIN_RUNTIME}/tree.cpp)
+target_compile_options(win_runtime_library PRIVATE -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables)
+target_include_directories(win_runtime_library PRIVATE ${CMAKE_SOURCE_DIR})
+function(lumivex_link_without_crt target)
+    target_sources(${target} PRIVATE ${WIN_RUNTIME}/entry.cpp ${WIN_RUNTIME}/memory.cpp)
+    # One thread and no exceptions: statics need no guard, and nothing unwinds,
+    # so no unwind tables either.
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
+        -fno-asynchronous-unwind-tables)
+    target_link_options(${target} PRIVATE -nostartfiles -nodefaultlibs)
+    target_link_libraries(${target} PRIVATE win_runtime_library ${WIN_LIBS} gcc)
+endfunction()
+
 if(EXISTS ${LUMIVEX_ENTRY})
     add_executable(lumivex WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN9X_SOURCES} ${LUMIVEX_RES_OBJ})
     target_include_directories(lumivex PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(lumivex PRIVATE ${WIN_LIBS})
+    lumivex_link_without_crt(lumivex)
 
     add_executable(lumivex_model WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
         ${ADAPTER_MODEL_SOURCES} ${LUMIVEX_RES_OBJ})
     target_include_directories(lumivex_model PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_definitions(lumivex_model PRIVATE LUMIVEX_BOARD_MODEL=1)
     target_link_libraries(lumivex_model PRIVATE ${WIN_LIBS})
+    lumivex_link_without_crt(lumivex_model)
     # Both programs link the one resource object: build it once, before them.
     add_dependencies(lumivex lumivex_resources)
     add_dependencies(lumivex_model lumivex_resources)
@@ -39,6 +65,7 @@ if(EXISTS ${UNINSTALLER_ENTRY})
     add_executable(uninstaller WIN32 ${UNINSTALLER_PROGRAM_SOURCES})
     target_include_directories(uninstaller PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(uninstaller PRIVATE ${WIN_LIBS})
+    lumivex_link_without_crt(uninstaller)
 else()
     add_library(uninstaller_objects OBJECT ${UNINSTALLER_PROGRAM_SOURCES}
         ${CMAKE_SOURCE_DIR}/platform/host/empty.cpp)

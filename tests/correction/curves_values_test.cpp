@@ -13,10 +13,6 @@
 
 #include "correction/curves.h"
 
-#if defined(_WIN32) && defined(__i386__)
-#include <float.h>
-#endif
-
 #include "tests/support/palette_hex.h"
 
 namespace {
@@ -263,7 +259,9 @@ TEST(CurveWithoutInitialisationTest, UnsetMaximumGivesAnAllZeroPaletteWithoutDiv
 
 #if defined(_WIN32) && defined(__i386__)
 TEST(FloatingPointTest, X87RoundsToDoubleFromStartUp) {
-    EXPECT_EQ(_controlfp(0, 0) & _MCW_PC, static_cast<unsigned>(_PC_53));
+    unsigned short control;
+    __asm__ __volatile__("fnstcw %0" : "=m"(control));
+    EXPECT_EQ(control & 0x0300, 0x0200); // precision control: 53 bits
 }
 #endif
 
