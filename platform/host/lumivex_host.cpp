@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::display::SetBitsPerPixel(bitsPerPixel);
+    sim::TheBoard().SetTraceCapacity(0); // the session prints the board's state, never its trace
     std::printf("lumivex on a simulated machine at %d bits per pixel, language %u\n", bitsPerPixel,
                 GetUserDefaultLangID());
 
