@@ -1,6 +1,12 @@
 # i686 Windows build: GUI-subsystem executables with a static runtime, importing
 # only the system's own DLLs.
 
+# The x86_64 board-model build for the Wine suite is a build of its own.
+if(LUMIVEX_WIN64)
+    include(${CMAKE_SOURCE_DIR}/cmake/Windows64.cmake)
+    return()
+endif()
+
 # Windows 95-era processors have no SSE2: floating point stays on the x87 unit.
 add_compile_options(-march=i586 -mfpmath=387)
 add_link_options(-static -static-libgcc -static-libstdc++ -mwindows)
