@@ -274,34 +274,52 @@ void TrayMenu() {
 // Opening with the target on: controls, position, routing and palette.
 void DialogOpensOn() {
     RequireSixteenBits();
-    Stored gamma;
-    gamma.on = 1;
-    gamma.bright = {5, -3, 0};
-    StoreSettings(gamma, {});
-    Session s;
-    HWND dialog = s.OpenDialog(kDesktopCommand, kDesktopTitle);
-    CheckShown(dialog, {5, -3, 0});
-    for (int bar : kBars) {
-        CHECK(ScrollBarEnabled(dialog, bar), Format("scroll bar %d disabled", bar));
+    // The Desktop dialog on its stored target, then the Video dialog on its
+    // own; the other target is off and stays so.
+    const struct {
+        WPARAM command;
+        const char* title;
+        bool video;
+    } dialogs[] = {{kDesktopCommand, kDesktopTitle, false}, {kVideoCommand, kVideoTitle, true}};
+    for (const auto& d : dialogs) {
+        Stored on;
+        on.on = 1;
+        on.bright = {5, -3, 0};
+        on.contrast = {0, 2, 0};
+        Stored off;
+        off.bright = {9, 9, 9};
+        StoreSettings(d.video ? off : on, d.video ? on : off);
+        Session s;
+        HWND dialog = s.OpenDialog(d.command, d.title);
+        CheckShown(dialog, {5, -3, 0});
+        for (int bar : kBars) {
+            CHECK(ScrollBarEnabled(dialog, bar), Format("scroll bar %d disabled", bar));
+        }
+        CHECK(Checked(dialog, 1004), "On/Off not checked");
+        CHECK(Checked(dialog, 1009) && !Checked(dialog, 1010), "Brightness not the checked one");
+        CHECK(!Checked(dialog, 1005), "Lock checked");
+        CHECK_EQ_STR(ItemText(dialog, 1004), "ON/OFF");
+        CHECK_EQ_STR(ItemText(dialog, 1009), "Brightness");
+        CHECK_EQ_STR(ItemText(dialog, 1010), "Contrast");
+        RECT r;
+        GetWindowRect(dialog, &r);
+        CHECK(r.left == 100 && r.top == 120, Format("dialog at %ld,%ld", r.left, r.top));
+        // At 16 bits per pixel the desktop goes through the 32-entry palette
+        // and the video window through the 256-entry one.
+        Board board = ReadBoard();
+        if (d.video) {
+            CheckRouting(board, 0, 1);
+            CheckPalettes(Expected(256, {5, -3, 0}, {0, 2, 0}), Ramp(32));
+        } else {
+            CheckRouting(board, 2, 0);
+            CheckPalettes(Ramp(256), Expected(32, {5, -3, 0}, {0, 2, 0}));
+            Screenshot("correction_on", dialog);
+        }
+        Click(dialog, IDCANCEL);
+        CHECK(WaitGone(dialog), "Cancel left the dialog open");
+        CHECK_EQ_INT(Received(kGammaChanged) + Received(kChromaChanged), 0);
+        s.Close();
     }
-    CHECK(Checked(dialog, 1004), "On/Off not checked");
-    CHECK(Checked(dialog, 1009) && !Checked(dialog, 1010), "Brightness not the checked one");
-    CHECK(!Checked(dialog, 1005), "Lock checked");
-    CHECK_EQ_STR(ItemText(dialog, 1004), "ON/OFF");
-    CHECK_EQ_STR(ItemText(dialog, 1009), "Brightness");
-    CHECK_EQ_STR(ItemText(dialog, 1010), "Contrast");
-    RECT r;
-    GetWindowRect(dialog, &r);
-    CHECK(r.left == 100 && r.top == 120, Format("dialog at %ld,%ld", r.left, r.top));
-    // At 16 bits per pixel the desktop goes through the 32-entry palette.
-    Board board = ReadBoard();
-    CheckRouting(board, 2, 0);
-    CheckPalettes(Ramp(256), Expected(32, {5, -3, 0}, {0, 0, 0}));
-    Screenshot("correction_on", dialog);
-    Click(dialog, IDCANCEL);
-    CHECK(WaitGone(dialog), "Cancel left the dialog open");
-    CHECK_EQ_INT(Received(kGammaChanged) + Received(kChromaChanged), 0);
-    s.Close();
 }
 
 // Opening with the target off, then switching it on, then OK: the exact
