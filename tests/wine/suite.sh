@@ -30,11 +30,13 @@ find_tool() {
 wine64=$(find_tool wine64 || true)
 wineserver=$(find_tool wineserver64 wineserver || true)
 
-# 32-bit Windows programs need Wine's 32-bit loader (Debian's wine32).
+# 32-bit Windows programs need Wine's 32-bit loader (Debian's wine32), and a
+# kernel that runs it: the loader must answer --version within the bound.
 i686_loader() {
     local loader
     for loader in /usr/lib/wine/wine /usr/lib/i386-linux-gnu/wine/wine; do
-        if [ -x "$loader" ] && file -L "$loader" | grep -q "ELF 32-bit"; then
+        if [ -x "$loader" ] && file -L "$loader" | grep -q "ELF 32-bit" &&
+            timeout 20 "$loader" --version >/dev/null 2>&1; then
             echo "$loader"
             return 0
         fi
@@ -203,8 +205,8 @@ describe)
         echo "wine suite: 32-bit Wine found ($loader): the i686 lumivex_model.exe and" \
             "uninstaller.exe run as well as the x86_64 board-model build"
     else
-        echo "wine suite: no 32-bit Wine on this machine, so the i686 executables are not" \
-            "run here; the suite runs the x86_64 board-model build of both programs"
+        echo "wine suite: no 32-bit Wine runs on this machine, so the i686 executables are" \
+            "not run here; the suite runs the x86_64 board-model build of both programs"
     fi
     ;;
 can-run-i686) i686_loader >/dev/null ;;
