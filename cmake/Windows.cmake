@@ -1,6 +1,12 @@
 # i686 Windows build: GUI-subsystem executables for every system of the Windows
 # 95 family, importing only the system's own DLLs.
 
+# The x86_64 board-model build for the Wine suite is a build of its own.
+if(LUMIVEX_WIN64)
+    include(${CMAKE_SOURCE_DIR}/cmake/Windows64.cmake)
+    return()
+endif()
+
 # The 486 with its FPU is the oldest processor those systems run on: no newer
 # instruction, and floating point on the x87 unit.
 add_compile_options(-march=i486 -mtune=i586 -mfpmath=387)

@@ -7,6 +7,10 @@ packages=(
     g++ cmake make pkg-config file
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
+    # The Wine suite: 64-bit Wine, the x86_64 cross-compiler, a virtual X
+    # screen, screenshots, and the German locale's source.
+    wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+    xvfb xauth imagemagick locales
 )
 
 missing=()

@@ -2,7 +2,9 @@
 # The test command: builds both platforms and runs every suite.
 #   1. the simulator build and its tests;
 #   2. the simulator tests again under AddressSanitizer and UBSan;
-#   3. the i686 Windows cross-build, with checks of every produced executable.
+#   3. the i686 Windows cross-build, with checks of every produced executable;
+#   4. the Wine suite: the real executables end to end under 64-bit Wine in
+#      Xvfb (tests/wine; its prefix is kept in build/windows64/wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +30,12 @@ echo "== i686 Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 bash scripts/check_pe.sh build/windows
+
+echo "== Wine: both programs end to end"
+bash tests/wine/suite.sh describe
+cmake --preset windows64 >/dev/null
+cmake --build --preset windows64 -j "$jobs"
+ctest --preset windows64 | tee -a "$results"
 
 # One closing line over every suite that ran.
 passed=0

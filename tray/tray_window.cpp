@@ -3,6 +3,12 @@
 #include "resources/resource.h"
 #include "tray/tray.h"
 
+#include <stddef.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(offsetof(NOTIFYICONDATA, szTip) + 64 == 88, "the first tray record form is 88 bytes");
+#endif
+
 #define STRING_SCRATCH_SIZE 128
 #define DEPTH_WITH_CORRECTIONS 8
 
@@ -38,9 +44,9 @@ void ComposeTrayTip(char* tip) {
 void NotifyTrayIcon(HWND window, DWORD action) {
     NOTIFYICONDATA data;
     ZeroMemory(&data, sizeof data);
-    // The first, 88-byte form of the record, which every shell of the
-    // family accepts.
-    data.cbSize = 88;
+    // The first form of the record, which every shell of the family accepts:
+    // the fields up to and including the 64-character tip, 88 bytes on i686.
+    data.cbSize = (DWORD)(offsetof(NOTIFYICONDATA, szTip) + 64);
     data.hWnd = window;
     data.uID = TRAY_ICON_ID;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;

@@ -152,12 +152,79 @@ void Board::WriteDac(uint8_t value) {
 }
 
 void Board::Record(Op op, uint8_t width, uint16_t port, uint16_t value) {
-    if (traceEnabled_) {
-        trace_.push_back({op, width, port, value, interruptsEnabled_});
+    if (!traceEnabled_) {
+        return;
+    }
+    TraceEntry entry{op, width, port, value, interruptsEnabled_};
+    if (trace_.size() < traceCapacity_) {
+        trace_.push_back(entry);
+    } else if (traceCapacity_ != 0) {
+        trace_[traceStart_] = entry;
+        traceStart_ = (traceStart_ + 1) % traceCapacity_;
+        traceDropped_++;
+    } else {
+        traceDropped_++;
     }
 }
 
+std::vector<TraceEntry> Board::Trace() const {
+    std::vector<TraceEntry> ordered;
+    ordered.reserve(trace_.size());
+    ordered.insert(ordered.end(), trace_.begin() + static_cast<std::ptrdiff_t>(traceStart_),
+                   trace_.end());
+    ordered.insert(ordered.end(), trace_.begin(),
+                   trace_.begin() + static_cast<std::ptrdiff_t>(traceStart_));
+    return ordered;
+}
+
+std::vector<TraceEntry> Board::LastWrites(size_t count) const {
+    std::vector<TraceEntry> writes;
+    std::vector<TraceEntry> all = Trace();
+    for (auto it = all.rbegin(); it != all.rend() && writes.size() < count; ++it) {
+        if (it->op == Op::Out) {
+            writes.push_back(*it);
+        }
+    }
+    return {writes.rbegin(), writes.rend()};
+}
+
+void Board::ClearTrace() {
+    trace_.clear();
+    trace_.shrink_to_fit();
+    traceStart_ = 0;
+    traceDropped_ = 0;
+}
+
+void Board::SetTraceCapacity(size_t capacity) {
+    std::vector<TraceEntry> kept = Trace();
+    size_t drop = kept.size() > capacity ? kept.size() - capacity : 0;
+    trace_.assign(kept.begin() + static_cast<std::ptrdiff_t>(drop), kept.end());
+    traceStart_ = 0;
+    traceDropped_ += drop;
+    traceCapacity_ = capacity;
+}
+
+void Board::ResetCounters() {
+    counters_ = Counters{};
+    portCounts_.clear();
+}
+
+PortCounts Board::PortCount(uint16_t port) const {
+    auto it = portCounts_.find(port);
+    return it == portCounts_.end() ? PortCounts{} : it->second;
+}
+
+std::vector<uint16_t> Board::PortsUsed() const {
+    std::vector<uint16_t> ports;
+    for (const auto& [port, counts] : portCounts_) {
+        ports.push_back(port);
+    }
+    return ports;
+}
+
 void Board::Tick(uint16_t port, Op op, uint8_t valueLow) {
+    PortCounts& perPort = portCounts_[port];
+    (op == Op::In ? perPort.reads : perPort.writes)++;
     counters_.accesses++;
     counters_.modelledNs += accessCostNs_;
     if (port == kInputStatusPort && op == Op::In) {

@@ -31,19 +31,24 @@
 // is the state at the start of the access. Changes of the interrupt flag take
 // no time.
 //
-// Trace and counters: every port access is appended to Trace() (port, width,
-// direction, value moved, interrupt flag), and so is every change of the
-// interrupt flag (as Op::DisableInterrupts/EnableInterrupts). Counters() sum
-// up accesses and modelled time since the last ResetCounters(). A benchmark
-// that makes millions of accesses switches the trace off with
-// SetTraceEnabled(false); the counters go on counting.
+// Trace and counters: every port access is recorded in the trace (port,
+// width, direction, value moved, interrupt flag), and so is every change of
+// the interrupt flag (as Op::DisableInterrupts/EnableInterrupts). The trace is
+// a ring of the last TraceCapacity() events (kDefaultTraceCapacity unless
+// set), so a long session holds bounded memory; TraceDropped() counts what
+// fell out of it. Counters() sum up accesses and modelled time since the last
+// ResetCounters(), and PortCount() counts reads and writes per port; neither
+// depends on the trace. A benchmark or a host that needs no trace switches it
+// off with SetTraceEnabled(false) or SetTraceCapacity(0).
 //
 // Reading state directly (no trace, no time): Palette256(), Palette32(),
 // PaletteControl(), ExtendedRegister(i), Sequencer(i), SequencerIndex().
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/adapter_model/display_driver.h"
@@ -115,6 +120,16 @@ struct TraceEntry {
     bool IsPortAccess() const { return width != 0; }
 };
 
+// Reads and writes of one port (a 16-bit access counts at its first port).
+struct PortCounts {
+    uint64_t reads = 0;
+    uint64_t writes = 0;
+};
+
+// Enough for every access of a few whole palette writes with their blanking
+// waits: 64 K events of 8 bytes, half a megabyte at most.
+constexpr size_t kDefaultTraceCapacity = 65536;
+
 struct Counters {
     uint64_t accesses = 0;    // port accesses of either width
     uint64_t modelledNs = 0;  // modelled time those accesses took
@@ -160,6 +175,8 @@ class Board {
     std::array<Rgb, 32>& Palette32() { return palette32_; }
     const std::array<Rgb, 32>& Palette32() const { return palette32_; }
     uint8_t DacWriteIndex() const { return dacIndex_; }
+    // Whether the DAC holds part of an entry (R, or R and G) not yet stored.
+    bool DacEntryPending() const { return dacComponent_ != 0; }
 
     // Timing.
     void SetScanTiming(const ScanTiming& timing) { timing_ = timing; }
@@ -180,11 +197,23 @@ class Board {
     void SetNeverBlanks(bool never) { neverBlanks_ = never; }
 
     // Trace and counters.
-    const std::vector<TraceEntry>& Trace() const { return trace_; }
-    void ClearTrace() { trace_.clear(); }
+    // The events kept, oldest first.
+    std::vector<TraceEntry> Trace() const;
+    // The last count port writes kept in the trace, oldest first.
+    std::vector<TraceEntry> LastWrites(size_t count) const;
+    void ClearTrace();
     void SetTraceEnabled(bool enabled) { traceEnabled_ = enabled; }
+    // Keeps at most the last capacity events; fewer events are dropped from
+    // the oldest end at once. 0 keeps none.
+    void SetTraceCapacity(size_t capacity);
+    size_t TraceCapacity() const { return traceCapacity_; }
+    // Events recorded since the last ClearTrace() that the ring no longer holds.
+    uint64_t TraceDropped() const { return traceDropped_; }
     const Counters& GetCounters() const { return counters_; }
-    void ResetCounters() { counters_ = Counters{}; }
+    void ResetCounters();
+    PortCounts PortCount(uint16_t port) const;
+    // The ports accessed since the last ResetCounters(), in ascending order.
+    std::vector<uint16_t> PortsUsed() const;
     // Counters().waitNs in scan lines of the present timing.
     double WaitScanLines() const;
 
@@ -215,8 +244,12 @@ class Board {
     bool interruptsEnabled_ = true;
 
     bool traceEnabled_ = true;
-    std::vector<TraceEntry> trace_;
+    size_t traceCapacity_ = kDefaultTraceCapacity;
+    std::vector<TraceEntry> trace_; // a ring once it holds traceCapacity_ events
+    size_t traceStart_ = 0;         // the oldest event's slot
+    uint64_t traceDropped_ = 0;
     Counters counters_;
+    std::map<uint16_t, PortCounts> portCounts_;
 
     DisplayDriver driver_;
 };

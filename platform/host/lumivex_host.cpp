@@ -15,6 +15,7 @@
 
 #include "platform/host/options.h"
 #include "platform/host/session.h"
+#include "platform/sim/board.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/resources.h"
 #include "platform/sim/script.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::display::SetBitsPerPixel(options.bitsPerPixel);
+    sim::TheBoard().SetTraceCapacity(0); // the session prints the board's state, never its trace
     if (options.language != 0) {
         sim::SetUserDefaultLangID(static_cast<LANGID>(options.language));
     }

@@ -428,7 +428,14 @@ BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows) {
         if (ScrollOf(window, SB_CTL) == nullptr) {
             return FALSE;
         }
-        return SendMessage(window, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
+        BOOL changed = SendMessage(window, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
+        // Disabling both arrows of a control disables its window and enabling
+        // both enables it again; one arrow leaves the window as it is (as
+        // Wine shows it).
+        if (arrows == ESB_DISABLE_BOTH || arrows == ESB_ENABLE_BOTH) {
+            EnableWindow(window, arrows == ESB_ENABLE_BOTH);
+        }
+        return changed;
     }
     bool changed = false;
     for (int b : {SB_HORZ, SB_VERT}) {

@@ -5,3 +5,8 @@
 #include "platform/adapter_model/board.h"
 
 adapter_model::Board& ModelBoard();
+
+// Writes the board's state (platform/adapter_model/board_dump.h) to the file
+// that the environment variable LUMIVEX_BOARD_DUMP names, whole: through a
+// temporary file beside it and a rename. Nothing without the variable.
+void WriteModelBoardFile();

@@ -155,8 +155,70 @@ TEST(BoardTrace, RecordsTheInterruptFlagOfEachAccess) {
 
     board.SetTraceEnabled(false);
     board.InByte(0x3C5);
-    EXPECT_EQ(t.size(), 4u);
+    EXPECT_EQ(board.Trace().size(), 4u);
     EXPECT_EQ(board.GetCounters().accesses, 3u);
+}
+
+// A long session keeps a bounded trace: the newest events in order, the
+// number that fell out, and per-port counts that do not depend on it.
+TEST(BoardTrace, KeepsTheLastEventsOfItsCapacityAndCountsEveryPort) {
+    Board board;
+    board.SetTraceCapacity(4);
+    for (int i = 0; i < 6; ++i) {
+        board.OutByte(0x3C8, static_cast<uint8_t>(i));
+    }
+    board.InByte(0x3DA);
+    std::vector<uint16_t> kept;
+    for (const auto& e : board.Trace()) {
+        kept.push_back(e.value);
+    }
+    EXPECT_EQ(kept, (std::vector<uint16_t>{3, 4, 5, board.Trace().back().value}));
+    EXPECT_EQ(board.Trace().back().port, 0x3DA);
+    EXPECT_EQ(board.TraceDropped(), 3u);
+
+    // The last writes skip the reads between them.
+    auto writes = board.LastWrites(2);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].value, 4);
+    EXPECT_EQ(writes[1].value, 5);
+
+    // A smaller capacity drops the oldest at once; 0 keeps nothing.
+    board.SetTraceCapacity(2);
+    ASSERT_EQ(board.Trace().size(), 2u);
+    EXPECT_EQ(board.Trace()[0].value, 5);
+    board.SetTraceCapacity(0);
+    board.OutWord(0x3C4, 0x0102);
+    EXPECT_TRUE(board.Trace().empty());
+
+    EXPECT_EQ(board.PortCount(0x3C8).writes, 6u);
+    EXPECT_EQ(board.PortCount(0x3C8).reads, 0u);
+    EXPECT_EQ(board.PortCount(0x3DA).reads, 1u);
+    EXPECT_EQ(board.PortCount(0x3C4).writes, 1u); // a word counts at its first port
+    EXPECT_EQ(board.PortCount(0x3C5).writes, 0u);
+    EXPECT_EQ(board.PortsUsed(), (std::vector<uint16_t>{0x3C4, 0x3C8, 0x3DA}));
+    EXPECT_EQ(board.GetCounters().accesses, 8u);
+
+    board.ResetCounters();
+    EXPECT_TRUE(board.PortsUsed().empty());
+    EXPECT_EQ(board.PortCount(0x3C8).writes, 0u);
+}
+
+// Every palette write of a long editing session goes through the trace: its
+// memory must stay bounded however long the session runs.
+TEST(BoardTrace, DefaultCapacityBoundsAWholePaletteSession) {
+    Board board;
+    constexpr size_t kAccesses = adapter_model::kDefaultTraceCapacity * 3 + 17;
+    for (size_t i = 0; i < kAccesses; ++i) {
+        board.OutByte(0x3C9, static_cast<uint8_t>(i));
+    }
+    EXPECT_EQ(board.Trace().size(), adapter_model::kDefaultTraceCapacity);
+    EXPECT_EQ(board.TraceDropped(), kAccesses - adapter_model::kDefaultTraceCapacity);
+    EXPECT_EQ(board.Trace().back().value, static_cast<uint8_t>(kAccesses - 1));
+    EXPECT_EQ(board.PortCount(0x3C9).writes, kAccesses);
+
+    board.ClearTrace();
+    EXPECT_TRUE(board.Trace().empty());
+    EXPECT_EQ(board.TraceDropped(), 0u);
 }
 
 } // namespace

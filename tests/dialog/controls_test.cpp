@@ -112,6 +112,9 @@ TEST(DialogOpening, ShowsTheStoredTargetOrNothingWhenItIsOff) {
             EXPECT_EQ(ShownValues(d).bars, c.bars) << c.name;
             for (int bar : {kRedBar, kGreenBar, kBlueBar}) {
                 EXPECT_EQ(Arrows(d, bar), c.arrows) << c.name;
+                // A scroll bar with both arrows off is a disabled control.
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, bar)) != 0, c.arrows == ESB_ENABLE_BOTH)
+                    << c.name;
             }
             EXPECT_EQ(IsDlgButtonChecked(d, c.radio), (UINT)BST_CHECKED) << c.name;
             EXPECT_EQ(IsDlgButtonChecked(d, kBrightness + kContrast - c.radio), (UINT)BST_UNCHECKED)

@@ -215,6 +215,12 @@ TEST(ScrollBar, EnableScrollBarReportsChangesAndDisabledArrowsIgnoreTheUser) {
             EXPECT_FALSE(EnableScrollBar(bar, SB_CTL, ESB_ENABLE_BOTH)); // already so
             EXPECT_TRUE(EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH));
             EXPECT_FALSE(EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH));
+            // Both arrows off disables the control's window; one arrow leaves
+            // the window as it is (the behaviour Wine shows).
+            EXPECT_FALSE(IsWindowEnabled(bar));
+            EnableScrollBar(bar, SB_CTL, ESB_DISABLE_LEFT);
+            EXPECT_FALSE(IsWindowEnabled(bar));
+            EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
             return TRUE;
         case WM_HSCROLL:
             EXPECT_EQ(reinterpret_cast<HWND>(lParam), bar);
@@ -231,7 +237,10 @@ TEST(ScrollBar, EnableScrollBarReportsChangesAndDisabledArrowsIgnoreTheUser) {
     sim::script::Scroll(kRed, SB_THUMBTRACK, -20);
     sim::script::Do("enable the right arrow only", [] {
         HWND bar = GetDlgItem(sim::ui::ActiveDialog(), kRed);
+        EXPECT_TRUE(EnableScrollBar(bar, SB_CTL, ESB_ENABLE_BOTH));
+        EXPECT_TRUE(IsWindowEnabled(bar));
         EXPECT_TRUE(EnableScrollBar(bar, SB_CTL, ESB_DISABLE_LEFT));
+        EXPECT_TRUE(IsWindowEnabled(bar));
         EXPECT_EQ(sim::ui::ScrollBarArrows(bar), static_cast<UINT>(ESB_DISABLE_LEFT));
     });
     sim::script::Scroll(kRed, SB_LINELEFT);

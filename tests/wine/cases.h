@@ -1,0 +1,23 @@
+// The cases of the Wine suite; each runs in its own driver process.
+#pragma once
+
+namespace wine {
+
+void SingleInstance();
+void TrayMenu();
+void DialogOpensOn();
+void DialogOpensOffSwitchOnOk();
+void StepsAndCancel();
+void Typing();
+void ResetAndRadios();
+void VideoCompanionReload();
+void DisplayChanges();
+void AboutBox();
+void German();
+
+void UninstallerSilent();
+void UninstallerAnsweredNo();
+void UninstallerAnsweredYesThenNo();
+void UninstallerGerman();
+
+} // namespace wine
