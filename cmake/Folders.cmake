@@ -16,6 +16,10 @@ lumivex_sources(LUMIVEX_PROGRAM_SOURCES tray adapter correction dialog)
 lumivex_sources(UNINSTALLER_PROGRAM_SOURCES uninstaller)
 # The simulated board: plain C++, usable by both builds.
 lumivex_sources(ADAPTER_MODEL_SOURCES platform/adapter_model)
+# The renderer draws the simulator's pictures; the Windows board-model programs
+# have no use for it, and it would pull the C library's rounding into them.
+set(ADAPTER_RENDERER_SOURCES ${CMAKE_SOURCE_DIR}/platform/adapter_model/renderer.cpp)
+list(REMOVE_ITEM ADAPTER_MODEL_SOURCES ${ADAPTER_RENDERER_SOURCES})
 
 # A program is linked once its entry point exists; until then its sources are
 # still compiled in both builds.

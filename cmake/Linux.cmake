@@ -11,7 +11,7 @@ include(GoogleTest)
 enable_testing()
 
 # The simulated board.
-add_library(adapter_model STATIC ${ADAPTER_MODEL_SOURCES}
+add_library(adapter_model STATIC ${ADAPTER_MODEL_SOURCES} ${ADAPTER_RENDERER_SOURCES}
     ${CMAKE_SOURCE_DIR}/platform/host/empty.cpp)
 target_include_directories(adapter_model PUBLIC ${CMAKE_SOURCE_DIR})
 

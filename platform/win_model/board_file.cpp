@@ -6,6 +6,24 @@
 #include "platform/adapter_model/board_dump.h"
 #include "platform/win_model/model_board.h"
 
+namespace {
+
+// Puts the temporary file in place of the state file. The replacing rename
+// exists on the NT family (where this build runs); the first Windows 95 has
+// only a plain rename, so there the old file goes first.
+BOOL ReplaceFile(const char* from, const char* to) {
+    typedef BOOL(WINAPI * MoveFileExProc)(LPCSTR, LPCSTR, DWORD);
+    MoveFileExProc moveEx = reinterpret_cast<MoveFileExProc>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("KERNEL32"), "MoveFileExA")));
+    if (moveEx != NULL && moveEx(from, to, MOVEFILE_REPLACE_EXISTING)) {
+        return TRUE;
+    }
+    DeleteFileA(to);
+    return MoveFileA(from, to);
+}
+
+} // namespace
+
 void WriteModelBoardFile() {
     static bool looked = false;
     static char path[MAX_PATH];
@@ -31,8 +49,7 @@ void WriteModelBoardFile() {
     ok = FlushFileBuffers(file) && ok;
     CloseHandle(file);
     // A reader sees the old file or the new one, never a part.
-    if (!ok || written != text.size() ||
-        !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+    if (!ok || written != text.size() || !ReplaceFile(temporary.c_str(), path)) {
         DeleteFileA(temporary.c_str());
     }
 }
