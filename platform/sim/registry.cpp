@@ -506,6 +506,10 @@ const std::vector<std::string>& QueryLog() {
     return Reg().queries;
 }
 
+void ClearQueryLog() {
+    Reg().queries.clear();
+}
+
 // ---- REGEDIT4 ----
 
 namespace {
