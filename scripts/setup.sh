@@ -7,6 +7,9 @@ packages=(
     g++ cmake make pkg-config file
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
+    # The fuzzing build: clang, its sanitizer and libFuzzer runtimes (only
+    # recommended by clang, so named here), and llvm-symbolizer for reports.
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
