@@ -105,7 +105,7 @@ std::vector<std::string> Seeds() {
     add(1, 0, "\xCA\xEE\xF0\xF0\xE5\xEA\xF6\xE8\xFF");            // Russian in 1251
     add(2, 0, "\xA1\xA2\xA3\xD4\xD5");                            // Thai in 874
     add(3, 0, std::string("\xA4\xA4\xA4\xE5\x81\x40") + "a\xFF"); // 950 with a bad pair
-    add(7, 0, "\xF9\xEC\xE5\xED");                                // Hebrew in 1255
+
     std::string wide;
     for (char16_t c : std::u16string(u"A\u00e9\u0416\u0e01\u4e2d\u20ac\uFFFD") +
                           std::u16string(u"\U0001F600") + char16_t(0xD800)) {

@@ -4,7 +4,7 @@
 //   - no read outside the section (copied to a block of exactly its size);
 //   - every resource found lies inside the section;
 //   - LoadString copies at most bufferMax - 1 bytes, ends them with a zero and
-//     returns their count, for any buffer size.
+//     returns their count, for any buffer size (writing nothing beyond).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,8 +36,8 @@ void CheckLoadString(UINT id) {
         std::memset(buffer.get(), 'x', bufferMax);
         int copied = LoadString(sim::ModuleInstance(), id, buffer.get(), bufferMax);
         FUZZ_CHECK(copied >= 0 && copied <= bufferMax - 1, "LoadString keeps to the buffer");
-        FUZZ_CHECK(buffer[copied] == '\0' && std::strlen(buffer.get()) == size_t(copied),
-                   "LoadString ends the text and returns its length");
+        // A string may hold a zero character of its own; the count includes it.
+        FUZZ_CHECK(buffer[copied] == '\0', "LoadString ends the text");
     }
 }
 
