@@ -4,7 +4,8 @@
 //   - a loaded machine saved back into its folder, with a file deleted since,
 //     loads again as the same machine;
 //   - saved into a new folder it loads as the same machine, or the save fails
-//     and writes no file.
+//     and writes no file (as it must when a folder stands where the manifest
+//     or the registry file goes).
 //
 // Input: parts separated by the line "--8<--". The first part is registry.reg,
 // the second (when present) machine.txt, each further part one file of drive_c:
@@ -253,6 +254,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code ec;
     fs::remove_all(other, ec);
     fs::create_directories(other);
+    // Some inputs find a folder where the new folder's manifest or registry
+    // file goes: the save must then fail as a whole.
+    const char* const kObstacles[] = {"machine.txt", "registry.reg"};
+    const bool obstacle = size % 4 < 2;
+    if (obstacle) {
+        if (fuzz::Pending("machine-partial-save")) {
+            return 0;
+        }
+        fs::create_directories(other / kObstacles[size % 4]);
+    }
     error.clear();
     if (!sim::machine::Save(other.string(), &error)) {
         FUZZ_CHECK(HoldsNoFile(other), "a failed save writes no file");
@@ -265,6 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loadedOther) {
         std::fprintf(stderr, "new folder does not load: %s\n", error.c_str());
     }
+    FUZZ_CHECK(!obstacle, "a save over a folder in a file's place fails");
     FUZZ_CHECK(loadedOther, "a machine saved into a new folder loads");
     FUZZ_CHECK(Snapshot() == loaded, "a new folder loads as the same machine");
     return 0;
