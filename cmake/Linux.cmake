@@ -6,6 +6,14 @@ if(LUMIVEX_SANITIZE)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# The fuzzing build (preset "fuzz", clang only): the simulator and the program
+# parts under test carry libFuzzer's coverage; the harnesses link its driver.
+if(LUMIVEX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
 find_package(GTest REQUIRED)
 include(GoogleTest)
 enable_testing()
@@ -20,6 +28,12 @@ file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sim/*.cpp)
 add_library(win32sim STATIC ${SIM_SOURCES})
 target_include_directories(win32sim PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(win32sim PUBLIC adapter_model)
+
+# The fuzzing build holds the harnesses and what they test, nothing else.
+if(LUMIVEX_FUZZ)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz-harnesses)
+    return()
+endif()
 
 # lumivex's resources: compiled by windres, embedded in the program, read back
 # by the simulator's resource loader.

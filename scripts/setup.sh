@@ -11,6 +11,9 @@ packages=(
     # screen, screenshots, and the German locale's source.
     wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     xvfb xauth imagemagick locales
+    # The fuzzing build: clang, its sanitizer and libFuzzer runtimes (only
+    # recommended by clang, so named here), and llvm-symbolizer for reports.
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -2,8 +2,9 @@
 # The test command: builds both platforms and runs every suite.
 #   1. the simulator build and its tests;
 #   2. the simulator tests again under AddressSanitizer and UBSan;
-#   3. the i686 Windows cross-build, with checks of every produced executable;
-#   4. the Wine suite: the real executables end to end under 64-bit Wine in
+#   3. the libFuzzer harnesses, each for a few seconds from its seed corpus;
+#   4. the i686 Windows cross-build, with checks of every produced executable;
+#   5. the Wine suite: the real executables end to end under 64-bit Wine in
 #      Xvfb (tests/wine; its prefix is kept in build/windows64/wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,11 @@ cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --preset sanitize | tee -a "$results"
+
+echo "== fuzz harnesses, a few seconds each (longer: bash scripts/fuzz.sh)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz | tee -a "$results"
 
 echo "== i686 Windows build"
 cmake --preset windows >/dev/null

@@ -191,11 +191,14 @@ bool ParseDialogTemplate(const BYTE* data, size_t size, UINT codePage, DialogTem
         }
         t.faceName = WideToAnsi(face, codePage);
     }
-    t.items.resize(count);
-    for (DialogItemTemplate& item : t.items) {
+    // Items are kept as they are read: a count the template does not hold
+    // (up to 65535) costs nothing beyond the bytes that are there.
+    for (WORD i = 0; i < count; ++i) {
+        DialogItemTemplate item;
         if (!ReadItem(r, codePage, &item)) {
             return false;
         }
+        t.items.push_back(std::move(item));
     }
     *out = std::move(t);
     return true;

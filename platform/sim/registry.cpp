@@ -533,6 +533,10 @@ const std::vector<CreateKeyCall>& CreateKeyCalls() {
     return Reg().creates;
 }
 
+void ClearQueryLog() {
+    Reg().queries.clear();
+}
+
 // ---- REGEDIT4 ----
 
 namespace {
@@ -829,6 +833,11 @@ bool ImportRegedit4(const std::string& text, std::string* error) {
     for (size_t i = 1; i < lines.size(); ++i) {
         int lineNo = static_cast<int>(i + 1);
         std::string line = lines[i];
+        // The export writes text only; a zero byte would cut a key's path short
+        // and put its values on the key above.
+        if (line.find('\0') != std::string::npos) {
+            return fail(lineNo, "a zero byte in the text");
+        }
         // Continued hex lists end in a backslash.
         while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
             line.pop_back();

@@ -122,6 +122,8 @@ size_t OpenHandleCount();
 // Every RegQueryValueEx on an existing key, in order, as "path [name]": the
 // reads kept apart from the operation log, which records changes.
 const std::vector<std::string>& QueryLog();
+// Empties the read log (a process that reads on and on, as a fuzzer does).
+void ClearQueryLog();
 
 // The whole registry as a REGEDIT4 file (the Windows 95 export format), and
 // back. Import replaces the registry only when the whole text parses; on an

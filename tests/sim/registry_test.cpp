@@ -465,6 +465,24 @@ TEST(Regedit4, ABinaryOrUtf16FileIsNamedSo) {
         std::string error;
         EXPECT_FALSE(sim::registry::ImportRegedit4(text, &error));
         EXPECT_NE(error.find("binary or UTF-16"), std::string::npos) << error;
+TEST(Regedit4, AZeroByteAnywhereIsRefusedAndChangesNothing) {
+    // A key line cut at its zero byte once put the values on the key above
+    // (the root, for the first part), where the export then lost them.
+    using namespace std::string_literals;
+    sim::registry::SetString("Software\\Keep", "v", "1");
+    const std::string texts[] = {
+        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\\0A]\r\n\"v\"=\"1\"\r\n"s,
+        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A\0B]\r\n\"v\"=\"1\"\r\n"s,
+        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\0w\"=\"1\"\r\n"s,
+        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=\"1\0\"\r\n"s,
+    };
+    for (const std::string& text : texts) {
+        std::string error;
+        EXPECT_FALSE(sim::registry::ImportRegedit4(text, &error));
+        EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+        EXPECT_EQ(sim::registry::GetString("Software\\Keep", "v"), "1");
+        EXPECT_FALSE(sim::registry::KeyExists("A"));
+        EXPECT_TRUE(sim::registry::ValueNames("HKEY_LOCAL_MACHINE").empty());
     }
 }
 
