@@ -465,6 +465,9 @@ TEST(Regedit4, ABinaryOrUtf16FileIsNamedSo) {
         std::string error;
         EXPECT_FALSE(sim::registry::ImportRegedit4(text, &error));
         EXPECT_NE(error.find("binary or UTF-16"), std::string::npos) << error;
+    }
+}
+
 TEST(Regedit4, AZeroByteAnywhereIsRefusedAndChangesNothing) {
     // A key line cut at its zero byte once put the values on the key above
     // (the root, for the first part), where the export then lost them.
