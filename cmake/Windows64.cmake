@@ -1,8 +1,10 @@
 # x86_64 Windows build (preset "windows64"): the board-model variant of both
 # programs, built from the same sources as the i686 executables, and the Wine
 # suite that drives them (tests/wine). Our machines run no 32-bit code, so this
-# is the build that native 64-bit Wine can run. mingw's usual runtime is fine
-# here: these executables are test subjects, not the shipped programs.
+# is the build that native 64-bit Wine can run. Both programs link our own
+# runtime, as the shipped ones do, so the suite runs its entry point (the
+# static constructors, the GUI command line, the exit code); only the driver
+# keeps mingw's runtime.
 
 add_link_options(-static -static-libgcc -static-libstdc++)
 
@@ -11,17 +13,20 @@ add_custom_target(lumivex_resources ALL DEPENDS ${LUMIVEX_RES_OBJ})
 
 file(GLOB WIN_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win_model/*.cpp)
 set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
+include(${CMAKE_SOURCE_DIR}/cmake/WinRuntime.cmake)
 
 add_executable(lumivex_model WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
     ${ADAPTER_MODEL_SOURCES} ${LUMIVEX_RES_OBJ})
 target_include_directories(lumivex_model PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(lumivex_model PRIVATE LUMIVEX_BOARD_MODEL=1)
 target_link_libraries(lumivex_model PRIVATE ${WIN_LIBS})
+lumivex_link_without_crt(lumivex_model)
 add_dependencies(lumivex_model lumivex_resources)
 
 add_executable(uninstaller WIN32 ${UNINSTALLER_PROGRAM_SOURCES})
 target_include_directories(uninstaller PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(uninstaller PRIVATE ${WIN_LIBS})
+lumivex_link_without_crt(uninstaller)
 
 # The Wine suite's driver: a console program of ours, run under the same Wine.
 # It computes the palettes it expects with the program's own curve code.
