@@ -45,7 +45,7 @@ target_link_libraries(wine_driver PRIVATE ${WIN_LIBS})
 # cleanup ends what the fixture started.
 enable_testing()
 set(WINE_SUITE ${CMAKE_SOURCE_DIR}/tests/wine/suite.sh)
-set(WINE_CASES single_instance tray_menu dialog_opens_on dialog_opens_off_switch_on_ok
+set(WINE_CASES single_instance quit_code tray_menu dialog_opens_on dialog_opens_off_switch_on_ok
     steps_and_cancel typing reset_and_radios video_companion_reload display_changes about_box
     uninstaller_silent uninstaller_answered_no uninstaller_answered_yes_then_no)
 set(WINE_GERMAN_CASES german uninstaller_german)
@@ -54,6 +54,9 @@ add_test(NAME wine.prepare COMMAND bash ${WINE_SUITE} prepare ${CMAKE_BINARY_DIR
 set_tests_properties(wine.prepare PROPERTIES FIXTURES_SETUP wine TIMEOUT 1200 RESOURCE_LOCK wine)
 add_test(NAME wine.finish COMMAND bash ${WINE_SUITE} finish ${CMAKE_BINARY_DIR})
 set_tests_properties(wine.finish PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 180 RESOURCE_LOCK wine)
+
+# The x86_64 programs run our entry point only while they link our runtime.
+add_test(NAME wine.x86_64.own_runtime COMMAND bash ${WINE_SUITE} own-runtime ${CMAKE_BINARY_DIR})
 
 function(lumivex_wine_case name programs language)
     add_test(NAME ${name} COMMAND bash ${WINE_SUITE} run ${CMAKE_BINARY_DIR} ${ARGN}
