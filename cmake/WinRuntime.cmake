@@ -7,18 +7,28 @@
 # takes them. libgcc only supplies arithmetic helpers and the stack probe,
 # which scripts/check_pe.sh disassembles with everything else.
 set(WIN_RUNTIME ${CMAKE_SOURCE_DIR}/platform/win_runtime)
+
+# Nothing unwinds (one thread, no exceptions), so i386 needs no unwind tables.
+# x86_64 keeps them: there the calling convention asks for a function table
+# entry of every function that calls another or uses the stack, and the
+# system's exception dispatch walks the stack with them.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(WIN_RUNTIME_UNWIND_OPTIONS "")
+else()
+    set(WIN_RUNTIME_UNWIND_OPTIONS -fno-asynchronous-unwind-tables)
+endif()
+
 add_library(win_runtime_library STATIC ${WIN_RUNTIME}/allocation.cpp ${WIN_RUNTIME}/tree.cpp)
 target_compile_options(win_runtime_library PRIVATE -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables)
+    ${WIN_RUNTIME_UNWIND_OPTIONS})
 target_include_directories(win_runtime_library PRIVATE ${CMAKE_SOURCE_DIR})
 
 # Links target with our runtime, the system's DLLs of WIN_LIBS and libgcc only.
 function(lumivex_link_without_crt target)
     target_sources(${target} PRIVATE ${WIN_RUNTIME}/entry.cpp ${WIN_RUNTIME}/memory.cpp)
-    # One thread and no exceptions: statics need no guard, and nothing unwinds,
-    # so no unwind tables either.
+    # One thread and no exceptions: statics need no guard.
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
-        -fno-asynchronous-unwind-tables)
+        ${WIN_RUNTIME_UNWIND_OPTIONS})
     target_link_options(${target} PRIVATE -nostartfiles -nodefaultlibs)
     target_link_libraries(${target} PRIVATE win_runtime_library ${WIN_LIBS} gcc)
 endfunction()
