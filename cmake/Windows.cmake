@@ -25,25 +25,8 @@ file(GLOB WIN_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win_m
 set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
 
 # No C runtime: the first release of Windows 95 ships none, and the static one
-# brings newer instructions. platform/win_runtime holds the entry point and the
-# routines the compiler calls; the standard-library pieces that the board
-# model's containers need come from an archive, so only that build takes them.
-# libgcc only supplies arithmetic helpers, which scripts/check_pe.sh
-# disassembles with everything else.
-set(WIN_RUNTIME ${CMAKE_SOURCE_DIR}/platform/win_runtime)
-add_library(win_runtime_library STATIC ${WIN_RUNTIME}/allocation.cpp ${WIN_RUNTIME}/tree.cpp)
-target_compile_options(win_runtime_library PRIVATE -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables)
-target_include_directories(win_runtime_library PRIVATE ${CMAKE_SOURCE_DIR})
-function(lumivex_link_without_crt target)
-    target_sources(${target} PRIVATE ${WIN_RUNTIME}/entry.cpp ${WIN_RUNTIME}/memory.cpp)
-    # One thread and no exceptions: statics need no guard, and nothing unwinds,
-    # so no unwind tables either.
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
-        -fno-asynchronous-unwind-tables)
-    target_link_options(${target} PRIVATE -nostartfiles -nodefaultlibs)
-    target_link_libraries(${target} PRIVATE win_runtime_library ${WIN_LIBS} gcc)
-endfunction()
+# brings newer instructions (cmake/WinRuntime.cmake).
+include(${CMAKE_SOURCE_DIR}/cmake/WinRuntime.cmake)
 
 if(EXISTS ${LUMIVEX_ENTRY})
     add_executable(lumivex WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN9X_SOURCES} ${LUMIVEX_RES_OBJ})

@@ -1,8 +1,10 @@
 # x86_64 Windows build (preset "windows64"): the board-model variant of both
 # programs, built from the same sources as the i686 executables, and the Wine
 # suite that drives them (tests/wine). Our machines run no 32-bit code, so this
-# is the build that native 64-bit Wine can run. mingw's usual runtime is fine
-# here: these executables are test subjects, not the shipped programs.
+# is the build that native 64-bit Wine can run. Both programs link our own
+# runtime, as the shipped ones do, so the suite runs its entry point (the
+# static constructors, the GUI command line, the exit code); only the driver
+# keeps mingw's runtime.
 
 add_link_options(-static -static-libgcc -static-libstdc++)
 
@@ -11,17 +13,20 @@ add_custom_target(lumivex_resources ALL DEPENDS ${LUMIVEX_RES_OBJ})
 
 file(GLOB WIN_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win_model/*.cpp)
 set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
+include(${CMAKE_SOURCE_DIR}/cmake/WinRuntime.cmake)
 
 add_executable(lumivex_model WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
     ${ADAPTER_MODEL_SOURCES} ${LUMIVEX_RES_OBJ})
 target_include_directories(lumivex_model PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(lumivex_model PRIVATE LUMIVEX_BOARD_MODEL=1)
 target_link_libraries(lumivex_model PRIVATE ${WIN_LIBS})
+lumivex_link_without_crt(lumivex_model)
 add_dependencies(lumivex_model lumivex_resources)
 
 add_executable(uninstaller WIN32 ${UNINSTALLER_PROGRAM_SOURCES})
 target_include_directories(uninstaller PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(uninstaller PRIVATE ${WIN_LIBS})
+lumivex_link_without_crt(uninstaller)
 
 # The Wine suite's driver: a console program of ours, run under the same Wine.
 # It computes the palettes it expects with the program's own curve code.
@@ -40,7 +45,7 @@ target_link_libraries(wine_driver PRIVATE ${WIN_LIBS})
 # cleanup ends what the fixture started.
 enable_testing()
 set(WINE_SUITE ${CMAKE_SOURCE_DIR}/tests/wine/suite.sh)
-set(WINE_CASES single_instance tray_menu dialog_opens_on dialog_opens_off_switch_on_ok
+set(WINE_CASES single_instance quit_code tray_menu dialog_opens_on dialog_opens_off_switch_on_ok
     steps_and_cancel typing reset_and_radios video_companion_reload display_changes about_box
     uninstaller_silent uninstaller_answered_no uninstaller_answered_yes_then_no)
 set(WINE_GERMAN_CASES german uninstaller_german)
@@ -49,6 +54,9 @@ add_test(NAME wine.prepare COMMAND bash ${WINE_SUITE} prepare ${CMAKE_BINARY_DIR
 set_tests_properties(wine.prepare PROPERTIES FIXTURES_SETUP wine TIMEOUT 1200 RESOURCE_LOCK wine)
 add_test(NAME wine.finish COMMAND bash ${WINE_SUITE} finish ${CMAKE_BINARY_DIR})
 set_tests_properties(wine.finish PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 180 RESOURCE_LOCK wine)
+
+# The x86_64 programs run our entry point only while they link our runtime.
+add_test(NAME wine.x86_64.own_runtime COMMAND bash ${WINE_SUITE} own-runtime ${CMAKE_BINARY_DIR})
 
 function(lumivex_wine_case name programs language)
     add_test(NAME ${name} COMMAND bash ${WINE_SUITE} run ${CMAKE_BINARY_DIR} ${ARGN}

@@ -8,7 +8,8 @@
 using Handler = void (*)();
 
 // The linker script lays out the constructors of every object as -1, the
-// constructors, 0. Constructors run from the last to the first.
+// constructors, 0, each a pointer wide (four bytes on i386, eight on x86_64).
+// Constructors run from the last to the first.
 extern "C" Handler __CTOR_LIST__[];
 
 namespace {
@@ -47,13 +48,22 @@ extern "C" int atexit(void (*handler)()) {
 }
 
 // The name the linker takes as the entry of a GUI program. The system's stack
-// is only 4-byte aligned on i386, so realign it for the code compiled for 16.
-extern "C" __attribute__((noreturn, force_align_arg_pointer)) void WinMainCRTStartup() {
+// is only 4-byte aligned on i386, so realign it there for the code compiled
+// for 16; x86_64 systems enter with the stack as any call leaves it.
+#if defined(__i386__)
+#define ENTRY_ALIGNMENT __attribute__((force_align_arg_pointer))
+#else
+#define ENTRY_ALIGNMENT
+#endif
+extern "C" __attribute__((noreturn)) ENTRY_ALIGNMENT void WinMainCRTStartup() {
 #if defined(__i386__)
     // The x87 unit as a program expects it: every exception masked, rounding
     // to nearest. The curves set 53-bit precision in their static initialiser.
     __asm__ __volatile__("fninit");
 #endif
+    // On x86_64 the system starts the program with the x87 control word and
+    // MXCSR in the calling convention's standard state, which every function
+    // must keep: nothing to set (doubles are computed in SSE registers there).
     RunStaticConstructors();
 
     STARTUPINFOA startup;

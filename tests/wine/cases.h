@@ -4,6 +4,7 @@
 namespace wine {
 
 void SingleInstance();
+void QuitCode();
 void TrayMenu();
 void DialogOpensOn();
 void DialogOpensOffSwitchOnOk();

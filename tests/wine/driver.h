@@ -40,13 +40,27 @@ struct CaseAbort {};
             throw ::wine::CaseAbort{};                                                             \
         }                                                                                          \
     } while (0)
+// Each operand is evaluated once: WaitExit, for one, answers only once.
 #define CHECK_EQ_STR(actual, expected)                                                             \
-    CHECK(std::string(actual) == std::string(expected),                                            \
-          "got \"" + std::string(actual) + "\", expected \"" + std::string(expected) + "\"")
+    do {                                                                                           \
+        const std::string actual_(actual);                                                         \
+        const std::string expected_(expected);                                                     \
+        if (actual_ != expected_) {                                                                \
+            ::wine::Fail(__FILE__, __LINE__,                                                       \
+                         std::string(#actual " == " #expected " : got \"") + actual_ +             \
+                             "\", expected \"" + expected_ + "\"");                                \
+        }                                                                                          \
+    } while (0)
 #define CHECK_EQ_INT(actual, expected)                                                             \
-    CHECK((long long)(actual) == (long long)(expected),                                            \
-          "got " + std::to_string((long long)(actual)) + ", expected " +                           \
-              std::to_string((long long)(expected)))
+    do {                                                                                           \
+        const long long actual_ = (long long)(actual);                                             \
+        const long long expected_ = (long long)(expected);                                         \
+        if (actual_ != expected_) {                                                                \
+            ::wine::Fail(__FILE__, __LINE__,                                                       \
+                         std::string(#actual " == " #expected " : got ") +                         \
+                             std::to_string(actual_) + ", expected " + std::to_string(expected_)); \
+        }                                                                                          \
+    } while (0)
 
 std::string Format(const char* format, ...);
 void Note(const std::string& line);

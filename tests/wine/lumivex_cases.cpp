@@ -221,6 +221,18 @@ void SingleInstance() {
     UnregisterClassA(kTrayClass, wc.hInstance);
 }
 
+// The quit message's value is the program's exit code: WinMain returns it and
+// the entry point ends the process with it, whatever it is.
+void QuitCode() {
+    StoreSettings({}, {});
+    for (WPARAM code : {(WPARAM)7, (WPARAM)300}) {
+        Session s;
+        REQUIRE(PostThreadMessageA(s.program.info.dwThreadId, WM_QUIT, code, 0),
+                "cannot post to lumivex's thread");
+        CHECK_EQ_INT(WaitExit(s.program), code);
+    }
+}
+
 // The menu opens on a left-button press only, with its texts and ids; a
 // choice reaches the tray window as its command.
 void TrayMenu() {

@@ -17,6 +17,7 @@ const struct {
     void (*run)();
 } kCases[] = {
     {"single_instance", wine::SingleInstance},
+    {"quit_code", wine::QuitCode},
     {"tray_menu", wine::TrayMenu},
     {"dialog_opens_on", wine::DialogOpensOn},
     {"dialog_opens_off_switch_on_ok", wine::DialogOpensOffSwitchOnOk},

@@ -6,6 +6,7 @@
 #                                              on a free display, a persistent wineserver
 #   suite.sh run BUILD CASE PROGRAMS [de_DE]   one case of the driver
 #   suite.sh finish BUILD                      ends exactly what prepare started
+#   suite.sh own-runtime BUILD                 exit 0 when both programs link our runtime
 # Everything lives in BUILD/wine: the prefix, the screenshots, the board file.
 # Every step is under a timeout; nothing started here outlives finish.
 set -euo pipefail
@@ -176,6 +177,29 @@ run_case() {
     return "$driver_rc"
 }
 
+# The suite is meant to run the programs' own entry point: no C runtime
+# linked in, so nothing but the system's DLLs imported, and no start-up code of
+# mingw's.
+own_runtime() {
+    local build=$1 exe info status=0
+    for exe in lumivex_model.exe uninstaller.exe; do
+        info=$(x86_64-w64-mingw32-objdump -p "$build/$exe")
+        local dlls
+        dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$info" | tr '[:upper:]' '[:lower:]' |
+            grep -vxE '(kernel32|user32|gdi32|advapi32|shell32|version)\.dll' || true)
+        if [ -n "$dlls" ]; then
+            echo "wine suite: $exe imports $(tr '\n' ' ' <<<"$dlls")(a C runtime linked in?)"
+            status=1
+        fi
+        if x86_64-w64-mingw32-nm "$build/$exe" | grep -qwE '__tmainCRTStartup|__mingw_winmain_lpCmdLine'; then
+            echo "wine suite: $exe has mingw's start-up code, not ours"
+            status=1
+        fi
+    done
+    [ $status -eq 0 ] && echo "wine suite: both programs link our own runtime"
+    return $status
+}
+
 finish() {
     local build=$1
     setup_env "$build"
@@ -213,8 +237,9 @@ can-run-i686) i686_loader >/dev/null ;;
 prepare) prepare "$2" ;;
 run) run_case "$2" "$3" "$4" "${5:-}" ;;
 finish) finish "$2" ;;
+own-runtime) own_runtime "$2" ;;
 *)
-    echo "usage: suite.sh describe|can-run-i686|prepare BUILD|run BUILD CASE PROGRAMS [de_DE]|finish BUILD" >&2
+    echo "usage: suite.sh describe|can-run-i686|prepare BUILD|run BUILD CASE PROGRAMS [de_DE]|finish BUILD|own-runtime BUILD" >&2
     exit 2
     ;;
 esac
