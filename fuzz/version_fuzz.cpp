@@ -129,9 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         contents.fileVersionLS = Dword(&bytes[12]);
         contents.fixedInfo = (bytes[16] & 1) != 0;
         contents.sixteenBit = (bytes[16] & 2) != 0;
+        // Read back as the platform requires: VerQueryValue takes only a
+        // buffer that GetFileVersionInfo filled (the simulator keeps what it
+        // wrote by address, and a copy made elsewhere may reuse an address).
         std::vector<BYTE> made = sim::MakeVersionInfo(contents);
+        sim::files::SetVersionInfo(kPath, made);
         std::unique_ptr<BYTE[]> block(new BYTE[made.size()]);
-        std::memcpy(block.get(), made.data(), made.size());
+        FUZZ_CHECK(GetFileVersionInfo(kPath, 0, static_cast<DWORD>(made.size()), block.get()),
+                   "a made block is read");
         BOOL found = VerQueryValue(block.get(), "\\", reinterpret_cast<LPVOID*>(&fixed), &length);
         FUZZ_CHECK(found == (contents.fixedInfo ? TRUE : FALSE),
                    "a made block has fixed information exactly when asked");
