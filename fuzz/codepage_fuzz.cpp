@@ -6,12 +6,14 @@
 //     does not define (U+FFFD) coming back as '?';
 //   - UTF-16 to ANSI converts character by character: each character becomes
 //     bytes that read back as one character: itself or '?' in the code pages
-//     of the programs' languages, possibly a near one (best fit) in others.
+//     of the programs' languages, possibly a near one (best fit) in others;
+//   - a code page the simulated Windows lacks is refused, never converted.
 //
 // Input: one byte choosing the code page, one byte the direction, then the
 // text (bytes, or UTF-16LE units).
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,14 +22,9 @@
 
 namespace {
 
-const UINT kCodePages[] = {1252, 1251, 874,  950,  1250, 1253, 1254,
-                           1255, 1256, 1257, 1258, 932,  936,  949};
-
-// Hebrew and Vietnamese: glibc's converters for them combine characters and
-// hold a character back until they see what follows.
-bool Combining(UINT codePage) {
-    return codePage == 1255 || codePage == 1258;
-}
+// The last four are not code pages of the simulated Windows.
+const UINT kCodePages[] = {1252, 1251, 874,  950, 1250, 1253, 1254, 1255,
+                           1256, 1257, 1258, 932, 936,  949,  437,  65001};
 
 // The code pages of the programs' own languages.
 bool ProgramsCodePage(UINT codePage) {
@@ -36,6 +33,15 @@ bool ProgramsCodePage(UINT codePage) {
 
 bool DoubleByte(UINT codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+template <typename F> bool Refused(F convert) {
+    try {
+        convert();
+    } catch (const std::invalid_argument&) {
+        return true;
+    }
+    return false;
 }
 
 std::u16string Shown(std::u16string text) {
@@ -105,6 +111,7 @@ std::vector<std::string> Seeds() {
     add(1, 0, "\xCA\xEE\xF0\xF0\xE5\xEA\xF6\xE8\xFF");            // Russian in 1251
     add(2, 0, "\xA1\xA2\xA3\xD4\xD5");                            // Thai in 874
     add(3, 0, std::string("\xA4\xA4\xA4\xE5\x81\x40") + "a\xFF"); // 950 with a bad pair
+    add(7, 0, "\xF9\xEC\xE5\xED"); // Hebrew in 1255 (letters once held back and lost)
 
     std::string wide;
     for (char16_t c : std::u16string(u"A\u00e9\u0416\u0e01\u4e2d\u20ac\uFFFD") +
@@ -130,8 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return -1;
     }
     const UINT codePage = kCodePages[data[0] % (sizeof kCodePages / sizeof kCodePages[0])];
-    if (Combining(codePage) && fuzz::Pending("codepage-lost")) {
-        return -1;
+    if (!sim::IsKnownCodePage(codePage)) {
+        FUZZ_CHECK(Refused([&] { sim::AnsiToWide("a", codePage); }) &&
+                       Refused([&] { sim::WideToAnsi(u"a", codePage); }),
+                   "a code page the system lacks is refused both ways");
+        return 0;
     }
     if (data[1] % 2 == 0) {
         AnsiRoundTrip(std::string(reinterpret_cast<const char*>(data + 2), size - 2), codePage);

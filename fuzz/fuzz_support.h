@@ -1,7 +1,6 @@
 // What every harness shares: a property check that stops the run with a
-// message, the switch for checks of faults known to be under repair, writing
-// the harness's own seed inputs, and snapshots of the simulated machine for
-// comparing before and after.
+// message, writing the harness's own seed inputs, and snapshots of the
+// simulated machine for comparing before and after.
 #pragma once
 
 #include <cstdio>
@@ -28,24 +27,6 @@
     } while (0)
 
 namespace fuzz {
-
-// True when the named check is listed in LUMIVEX_FUZZ_PENDING (comma
-// separated): a fault known and being fixed elsewhere, whose inputs the short
-// CTest runs set aside.
-inline bool Pending(const char* check) {
-    const char* list = std::getenv("LUMIVEX_FUZZ_PENDING");
-    if (list == nullptr) {
-        return false;
-    }
-    std::stringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        if (item == check) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // With "--write-seeds=DIR" among the arguments (libFuzzer ignores flags that
 // start with "--") the harness writes its seed inputs into DIR and exits.

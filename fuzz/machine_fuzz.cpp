@@ -5,12 +5,16 @@
 //     loads again as the same machine;
 //   - saved into a new folder it loads as the same machine, or the save fails
 //     and writes no file (as it must when a folder stands where the manifest
-//     or the registry file goes).
+//     or the registry file goes);
+//   - a loaded folder is locked until its save or release, and no failed load
+//     or save leaves a lock behind.
 //
 // Input: parts separated by the line "--8<--". The first part is registry.reg,
 // the second (when present) machine.txt, each further part one file of drive_c:
 // its path below drive_c with '/' between folders on the first line, then its
 // bytes.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -118,38 +122,16 @@ bool HoldsNoFile(const fs::path& folder) {
     return true;
 }
 
-bool HasLineBreak(const std::string& text) {
-    return text.find_first_of("\r\n") != std::string::npos;
-}
-
-// Names the folder's text files cannot carry as they are (a fault being fixed
-// elsewhere): a line break in a key, value name, file path or directory.
-bool HoldsUncarriableNames(const std::string& path = "") {
-    if (path.empty()) {
-        for (const char* root :
-             {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}) {
-            if (HoldsUncarriableNames(root)) {
-                return true;
-            }
-        }
-        for (const sim::files::File& f : sim::files::All()) {
-            if (HasLineBreak(f.path)) {
-                return true;
-            }
-        }
-        return HasLineBreak(fuzz::FilesSnapshot());
+// Whether another holder would find the folder locked: flock conflicts between
+// two opens of the folder even within one process.
+bool Locked(const fs::path& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
     }
-    for (const std::string& name : sim::registry::ValueNames(path)) {
-        if (HasLineBreak(name)) {
-            return true;
-        }
-    }
-    for (const std::string& child : sim::registry::SubkeyNames(path)) {
-        if (HasLineBreak(child) || HoldsUncarriableNames(path + "\\" + child)) {
-            return true;
-        }
-    }
-    return false;
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd); // ends the lock taken here, if any
+    return locked;
 }
 
 std::string Pack(const fs::path& folder) {
@@ -186,6 +168,12 @@ std::vector<std::string> Seeds() {
     seeds.push_back("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=\"cut");
     seeds.push_back(reg + kSeparator + "" + kSeparator + "A/b\none" + kSeparator + "a/B\ntwo");
     seeds.push_back(reg + kSeparator + "" + kSeparator + "back\\slash\n");
+    // Once found: a file name with a carriage return (saved where it could not
+    // load), and a save over a folder in the manifest's place (left the
+    // registry file written).
+    seeds.push_back(std::string("REGEDIT4\r\n") + kSeparator + "in-use C:\\a\r\r\n" + kSeparator +
+                    "a\r\nbytes" + kSeparator + "0\nzero..");
+    seeds.push_back("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"x\"=\"123\"\r\n");
     return seeds;
 }
 
@@ -215,19 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sim::machine::Load(folder.string(), &error)) {
         FUZZ_CHECK(Snapshot() == before, "a failed load changes nothing");
         FUZZ_CHECK(!error.empty(), "a failed load says why");
+        FUZZ_CHECK(!Locked(folder), "a failed load leaves the folder unlocked");
         return 0;
     }
-    if (fuzz::Pending("machine-names") && HoldsUncarriableNames()) {
-        return -1;
-    }
-    if (fuzz::Pending("registry-root-values")) {
-        for (const char* root :
-             {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}) {
-            if (!sim::registry::ValueNames(root).empty()) {
-                return -1;
-            }
-        }
-    }
+    FUZZ_CHECK(Locked(folder), "a loaded folder stays locked until the save");
 
     // Back into its own folder, with one file deleted since the load.
     std::vector<sim::files::File> all = sim::files::All();
@@ -241,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "save refused: %s\n", error.c_str());
     }
     FUZZ_CHECK(saved, "a loaded machine saves back into its folder");
+    FUZZ_CHECK(!Locked(folder), "a save ends the lock");
     sim::machine::InstallDefault();
     error.clear();
     const bool reloaded = sim::machine::Load(folder.string(), &error);
@@ -249,6 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(reloaded, "a saved folder loads");
     FUZZ_CHECK(Snapshot() == loaded, "a saved folder loads as the same machine");
+    sim::machine::Release(folder.string());
+    FUZZ_CHECK(!Locked(folder), "a release ends the lock");
 
     // Into a new folder.
     std::error_code ec;
@@ -259,17 +241,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* const kObstacles[] = {"machine.txt", "registry.reg"};
     const bool obstacle = size % 4 < 2;
     if (obstacle) {
-        if (fuzz::Pending("machine-partial-save")) {
-            return 0;
-        }
         fs::create_directories(other / kObstacles[size % 4]);
     }
     error.clear();
     if (!sim::machine::Save(other.string(), &error)) {
         FUZZ_CHECK(HoldsNoFile(other), "a failed save writes no file");
         FUZZ_CHECK(!error.empty(), "a failed save says why");
+        FUZZ_CHECK(!Locked(other), "a failed save leaves the folder unlocked");
         return 0;
     }
+    FUZZ_CHECK(!Locked(other), "a save into a new folder ends its lock");
     sim::machine::InstallDefault();
     error.clear();
     const bool loadedOther = sim::machine::Load(other.string(), &error);
@@ -279,5 +260,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!obstacle, "a save over a folder in a file's place fails");
     FUZZ_CHECK(loadedOther, "a machine saved into a new folder loads");
     FUZZ_CHECK(Snapshot() == loaded, "a new folder loads as the same machine");
+    sim::machine::Release(other.string());
     return 0;
 }

@@ -1,6 +1,7 @@
 // REGEDIT4 import of the simulated registry (the registry.reg of a machine
 // folder). Properties:
 //   - a failed import changes nothing and says which line;
+//   - an imported registry exports, the export refusing nothing in it;
 //   - the export of an imported registry imports to the same registry, and
 //     exporting that again gives the same text.
 #include <cstddef>
@@ -21,16 +22,6 @@ const char kBefore[] = "REGEDIT4\r\n\r\n"
                        "@=dword:00000001\r\n\r\n"
                        "[HKEY_CURRENT_USER\\Empty]\r\n\r\n";
 
-bool RootsHoldValues() {
-    for (const char* root :
-         {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"}) {
-        if (!sim::registry::ValueNames(root).empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::vector<std::string> Seeds() {
     std::vector<std::string> seeds;
     seeds.push_back(kBefore);
@@ -49,6 +40,8 @@ std::vector<std::string> Seeds() {
                     "@=\"txtfile\"\r\n");
     seeds.push_back("REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\\B\\C]\n\"x\"=dword:ffffffff\n"
                     "[hkey_local_machine\\a]\n\"X\"=\"upper and lower\"\n");
+    // A value on a root key (once lost by the export).
+    seeds.push_back("REGEDIT4\r\n[HKEY_LOCAL_MACHINE]\r\n\"v\"=\"1\"\r\n");
     // Failures: each must leave the registry alone.
     seeds.push_back("REGEDIT5\r\n[HKEY_LOCAL_MACHINE\\A]\r\n");
     seeds.push_back("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"open=\"x\"\r\n");
@@ -77,12 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(error.rfind("line ", 0) == 0, "a failed import names the line");
         return 0;
     }
-    if (fuzz::Pending("registry-root-values") && RootsHoldValues()) {
-        return -1;
-    }
 
+    // What the text carried, its export carries too: the checked export
+    // refuses nothing an import made.
     const std::string imported = fuzz::RegistrySnapshot();
-    const std::string exported = sim::registry::ExportRegedit4();
+    std::string exported;
+    const bool carried = sim::registry::ExportRegedit4(&exported, &error);
+    if (!carried) {
+        std::fprintf(stderr, "export refused: %s\n", error.c_str());
+    }
+    FUZZ_CHECK(carried, "an imported registry exports");
+    FUZZ_CHECK(exported == sim::registry::ExportRegedit4(), "both exports agree");
     error.clear();
     const bool again = sim::registry::ImportRegedit4(exported, &error);
     if (!again) {

@@ -3,8 +3,9 @@
 // Properties:
 //   - read into a block of exactly GetFileVersionInfoSize bytes, no read goes
 //     past it;
-//   - read into the 512-byte buffer the adapter detection uses, the fixed
-//     information found lies within the bytes copied;
+//   - read into the 512-byte buffer the adapter detection uses, the whole
+//     buffer is written (the file's zero padding after a short resource, never
+//     what the buffer held) and the fixed information found lies within it;
 //   - a block made by MakeVersionInfo gives back the versions it was made with.
 //
 // Input: one byte choosing the check, then the version block (or, for the
@@ -28,12 +29,6 @@ const size_t kProgramBuffer = 512;
 
 DWORD Dword(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24;
-}
-
-// Whether VerQueryValue may rely on the block's own length word; blocks that
-// overstate it are a fault being fixed elsewhere.
-bool LengthWordHolds(const std::vector<BYTE>& block) {
-    return block.size() >= 4 && static_cast<size_t>(block[0] | block[1] << 8) <= block.size();
 }
 
 void CheckFound(const BYTE* block, size_t available, const VS_FIXEDFILEINFO* fixed, UINT length) {
@@ -63,6 +58,8 @@ std::vector<std::string> Seeds() {
     contents.fixedInfo = false;
     std::vector<BYTE> bare = sim::MakeVersionInfo(contents);
     seeds.push_back(std::string(1, ExactSize) + std::string(bare.begin(), bare.end()));
+    // A block of one byte, shorter than its own length word (once read past).
+    seeds.push_back(std::string("\x00\x01", 2));
     seeds.push_back(std::string(1, Made) + std::string("\x04\x00\x0a\x00\x02\x00\xd2\x04"
                                                        "\x01\x00\x02\x00\x03\x00\x04\x00\x02",
                                                        17));
@@ -89,9 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bytes.empty()) {
             return -1; // a file without a version resource
         }
-        if (fuzz::Pending("version-block-bounds") && !LengthWordHolds(bytes)) {
-            return -1;
-        }
         sim::files::SetVersionInfo(kPath, bytes);
         DWORD handle = 1;
         DWORD needed = GetFileVersionInfoSize(kPath, &handle);
@@ -115,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memset(block, 0xCC, sizeof block);
         FUZZ_CHECK(GetFileVersionInfo(kPath, handle, sizeof block, block), "it is read");
         const size_t copied = bytes.size() < sizeof block ? bytes.size() : sizeof block;
+        FUZZ_CHECK(std::memcmp(block, bytes.data(), copied) == 0, "as stored");
+        for (size_t i = copied; i < sizeof block; ++i) {
+            FUZZ_CHECK(block[i] == 0, "zero padding after a short resource");
+        }
         if (VerQueryValue(block, "\\", reinterpret_cast<LPVOID*>(&fixed), &length)) {
-            if (fuzz::Pending("version-block-bounds") &&
-                reinterpret_cast<BYTE*>(fixed) + length > block + copied) {
-                return -1;
-            }
-            CheckFound(block, copied, fixed, length);
+            CheckFound(block, sizeof block, fixed, length);
         }
         break;
     }
@@ -135,9 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         contents.fileVersionLS = Dword(&bytes[12]);
         contents.fixedInfo = (bytes[16] & 1) != 0;
         contents.sixteenBit = (bytes[16] & 2) != 0;
+        // Read back as the platform requires: VerQueryValue takes only a
+        // buffer that GetFileVersionInfo filled (the simulator keeps what it
+        // wrote by address, and a copy made elsewhere may reuse an address).
         std::vector<BYTE> made = sim::MakeVersionInfo(contents);
+        sim::files::SetVersionInfo(kPath, made);
         std::unique_ptr<BYTE[]> block(new BYTE[made.size()]);
-        std::memcpy(block.get(), made.data(), made.size());
+        FUZZ_CHECK(GetFileVersionInfo(kPath, 0, static_cast<DWORD>(made.size()), block.get()),
+                   "a made block is read");
         BOOL found = VerQueryValue(block.get(), "\\", reinterpret_cast<LPVOID*>(&fixed), &length);
         FUZZ_CHECK(found == (contents.fixedInfo ? TRUE : FALSE),
                    "a made block has fixed information exactly when asked");

@@ -39,8 +39,7 @@ for h in "${harnesses[@]}"; do
     artifacts=build/fuzz/artifacts/$h
     mkdir -p "$work" "$artifacts"
     echo "== $h for ${seconds}s"
-    # Every check runs here, the ones the short CTest runs set aside included.
-    if LUMIVEX_FUZZ_PENDING="${LUMIVEX_FUZZ_PENDING:-}" UBSAN_OPTIONS=print_stacktrace=1 \
+    if UBSAN_OPTIONS=print_stacktrace=1 \
         ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
         "$bin/${h}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$h" \

@@ -378,6 +378,10 @@ bool ParseSession(const std::string& text, const std::string& fileName,
         if (line.find('\0') != std::string::npos) {
             return fail("expected text, found a zero byte");
         }
+        // Taken into a word, a stray CR would be printed or typed as it is.
+        if (line.find('\r') != std::string::npos) {
+            return fail("expected text, found a carriage return that does not end the line");
+        }
         std::vector<std::string> words;
         SessionAction action;
         std::string why;

@@ -80,8 +80,11 @@ bool IsLowSurrogate(char16_t c) {
 }
 
 // Converts one character (one code unit, or a surrogate pair); nothing when the
-// code page has no byte sequence for it.
-bool ConvertCharacter(iconv_t cd, const char16_t* chars, size_t count, std::string* out) {
+// code page has no byte sequence for it of at most `longest` bytes. The
+// platform's tables give each character one entry; glibc's 1255 table spells
+// some Hebrew presentation forms out as a letter and its point instead.
+bool ConvertCharacter(iconv_t cd, const char16_t* chars, size_t count, size_t longest,
+                      std::string* out) {
     char in[4];
     for (size_t i = 0; i < count; ++i) {
         in[2 * i] = static_cast<char>(chars[i] & 0xFF);
@@ -89,7 +92,8 @@ bool ConvertCharacter(iconv_t cd, const char16_t* chars, size_t count, std::stri
     }
     char buffer[16];
     size_t written = 0;
-    if (!ConvertWhole(cd, in, 2 * count, buffer, sizeof buffer, &written) || written == 0) {
+    if (!ConvertWhole(cd, in, 2 * count, buffer, sizeof buffer, &written) || written == 0 ||
+        written > longest) {
         return false;
     }
     out->append(buffer, written);
@@ -158,6 +162,7 @@ UINT AnsiCodePageOf(LANGID lang) {
 std::string WideToAnsi(const std::u16string& text, UINT codePage) {
     std::string out;
     iconv_t cd = KnownConverter(codePage, false);
+    const size_t longest = IsDoubleByte(codePage) ? 2 : 1;
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c < 0x80) {
@@ -168,7 +173,7 @@ std::string WideToAnsi(const std::u16string& text, UINT codePage) {
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             count = 2;
         }
-        if (!ConvertCharacter(cd, &text[i], count, &out)) {
+        if (!ConvertCharacter(cd, &text[i], count, longest, &out)) {
             out.push_back('?');
         }
         i += count - 1;

@@ -19,8 +19,9 @@ UINT AnsiCodePageOf(LANGID lang);
 bool IsKnownCodePage(UINT codePage);
 
 // Characters without a byte in the code page become '?', as the platform's
-// default character does; bytes the code page does not define become U+FFFD;
-// every other character is converted, none is dropped. A code page that
+// default character does (a character is one byte, or two in the double-byte
+// code pages 932, 936, 949 and 950); bytes the code page does not define
+// become U+FFFD; every other character is converted, none is dropped. A code page that
 // IsKnownCodePage refuses throws std::invalid_argument naming it.
 std::string WideToAnsi(const std::u16string& text, UINT codePage);
 std::u16string AnsiToWide(const std::string& text, UINT codePage);

@@ -179,6 +179,21 @@ TEST(SessionParse, AZeroByteInALineIsRefused) {
     EXPECT_EQ(error, "z.session: line 2: expected text, found a zero byte");
 }
 
+// A line ends in LF or CR LF. Any other carriage return is refused rather than
+// taken into a word: "say \r" would print a bare CR, and a file with CR-only
+// line ends would run as one line.
+TEST(SessionParse, ACarriageReturnInsideALineIsRefused) {
+    for (const char* text : {"wait\r\nsay \r\r\n", "wait\nsay \"a\rb\"\n", "wait\nwait\rquit\r"}) {
+        SCOPED_TRACE(text);
+        std::vector<SessionAction> actions;
+        std::string error;
+        EXPECT_FALSE(host::ParseSession(text, "r.session", &actions, &error));
+        EXPECT_EQ(error, "r.session: line 2: expected text, found a carriage return that does "
+                         "not end the line");
+    }
+    EXPECT_EQ(Parse("wait\r\nquit\r\n").size(), 2u);
+}
+
 TEST(SessionParse, TheCommittedSessionsParse) {
     for (int depth : {8, 16}) {
         SCOPED_TRACE(depth);

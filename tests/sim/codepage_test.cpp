@@ -85,6 +85,30 @@ TEST(CodePage, EveryByteOfEachSingleByteCodePageIsOneCharacter) {
     }
 }
 
+// The platform's tables give a character at most the code page's longest
+// character: one byte in a single-byte code page, where glibc's 1255 table
+// spells out Hebrew presentation forms as a letter and its point.
+TEST(CodePage, ACharacterBecomesAtMostTheCodePagesLongestCharacter) {
+    EXPECT_EQ(sim::WideToAnsi(u"\uFB2E", 1255), "?"); // alef with patah
+    EXPECT_EQ(sim::WideToAnsi(u"a\uFB2A\u05E9b", 1255), "a?\xF9"
+                                                        "b"); // shin with shin dot
+    for (UINT codePage :
+         {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 932u, 936u, 949u, 950u}) {
+        SCOPED_TRACE(testing::Message() << "code page " << codePage);
+        const bool doubleByte =
+            codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                continue;
+            }
+            const std::string bytes = sim::WideToAnsi(std::u16string(1, char16_t(c)), codePage);
+            ASSERT_TRUE(bytes.size() == 1 || (doubleByte && bytes.size() == 2))
+                << "U+" << std::hex << static_cast<unsigned>(c) << " gives " << bytes.size()
+                << " bytes";
+        }
+    }
+}
+
 TEST(CodePage, ACodePageTheSystemDoesNotHaveIsRefusedClearly) {
     for (UINT codePage : {0u, 437u, 1257u, 1258u, 65001u, 12345u}) {
         SCOPED_TRACE(testing::Message() << "code page " << codePage);
