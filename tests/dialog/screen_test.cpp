@@ -7,28 +7,14 @@
 #include <unistd.h>
 
 #include "platform/sim/pictures.h"
+#include "tests/screen_probe.h"
 #include "tests/tray/session.h"
 
 namespace {
 
 using namespace session;
 
-// Where a horizontal scroll bar's thumb starts, in pixels into its track; -1
-// without a thumb. The track is a checkerboard along the middle row, so two
-// neighbours of plain button face are the thumb's inside, two pixels in.
-int ThumbStart(HWND bar) {
-    RECT r{};
-    GetWindowRect(bar, &r);
-    int y = (r.top + r.bottom) / 2;
-    int arrow = r.bottom - r.top;
-    COLORREF face = GetSysColor(COLOR_BTNFACE);
-    for (int x = r.left + arrow; x < r.right - arrow; ++x) {
-        if (sim::gdi::ScreenPixel(x, y) == face && sim::gdi::ScreenPixel(x + 1, y) == face) {
-            return x - 2 - (r.left + arrow);
-        }
-    }
-    return -1;
-}
+using screen_probe::ThumbStart;
 
 int TrackLength(HWND bar) {
     RECT r{};

@@ -8,6 +8,7 @@
 #include "platform/sim/gdi.h"
 #include "platform/sim/ui.h"
 #include "platform/win32.h"
+#include "tests/screen_probe.h"
 
 namespace {
 
@@ -186,24 +187,6 @@ class ControlPaintTest : public WindowPaintTest {
         return c;
     }
 
-    // Where the thumb of a horizontal scroll bar starts, in pixels into its
-    // track; -1 without a thumb. Along the middle row the track is a
-    // checkerboard, so two neighbours of plain button face are the thumb's
-    // inside, which begins two pixels (its edge) after the thumb.
-    static int ThumbStart(HWND bar) {
-        RECT r{};
-        GetWindowRect(bar, &r);
-        int y = (r.top + r.bottom) / 2;
-        int arrow = r.bottom - r.top;
-        COLORREF face = GetSysColor(COLOR_BTNFACE);
-        for (int x = r.left + arrow; x < r.right - arrow; ++x) {
-            if (sim::gdi::ScreenPixel(x, y) == face && sim::gdi::ScreenPixel(x + 1, y) == face) {
-                return x - 2 - (r.left + arrow);
-            }
-        }
-        return -1;
-    }
-
     HWND dialog = nullptr;
     int ids = 100;
 };
@@ -222,11 +205,11 @@ TEST_F(ControlPaintTest, AScrollBarsThumbStandsAtItsPosition) {
         SCOPED_TRACE(c.position);
         SetScrollPos(bar, SB_CTL, c.position, TRUE);
         sim::ui::PumpMessages();
-        EXPECT_NEAR(ThumbStart(bar), c.thumbStart, 1);
+        EXPECT_NEAR(screen_probe::ThumbStart(bar), c.thumbStart, 1);
     }
     EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
     sim::ui::PumpMessages();
-    EXPECT_EQ(ThumbStart(bar), -1) << "a disabled bar shows no thumb";
+    EXPECT_EQ(screen_probe::ThumbStart(bar), -1) << "a disabled bar shows no thumb";
 }
 
 TEST_F(ControlPaintTest, ACheckBoxShowsItsMarkAndAnEditBoxItsDigits) {
