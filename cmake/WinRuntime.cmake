@@ -32,3 +32,11 @@ function(lumivex_link_without_crt target)
     target_link_options(${target} PRIVATE -nostartfiles -nodefaultlibs)
     target_link_libraries(${target} PRIVATE win_runtime_library ${WIN_LIBS} gcc)
 endfunction()
+
+# A GUI program of either Windows build from the given sources, on our runtime.
+function(lumivex_windows_program target)
+    add_executable(${target} WIN32 ${ARGN})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${WIN_LIBS})
+    lumivex_link_without_crt(${target})
+endfunction()

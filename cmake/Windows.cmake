@@ -29,17 +29,10 @@ set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
 include(${CMAKE_SOURCE_DIR}/cmake/WinRuntime.cmake)
 
 if(EXISTS ${LUMIVEX_ENTRY})
-    add_executable(lumivex WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN9X_SOURCES} ${LUMIVEX_RES_OBJ})
-    target_include_directories(lumivex PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(lumivex PRIVATE ${WIN_LIBS})
-    lumivex_link_without_crt(lumivex)
-
-    add_executable(lumivex_model WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
+    lumivex_windows_program(lumivex ${LUMIVEX_PROGRAM_SOURCES} ${WIN9X_SOURCES} ${LUMIVEX_RES_OBJ})
+    lumivex_windows_program(lumivex_model ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
         ${ADAPTER_MODEL_SOURCES} ${LUMIVEX_RES_OBJ})
-    target_include_directories(lumivex_model PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_definitions(lumivex_model PRIVATE LUMIVEX_BOARD_MODEL=1)
-    target_link_libraries(lumivex_model PRIVATE ${WIN_LIBS})
-    lumivex_link_without_crt(lumivex_model)
     # Both programs link the one resource object: build it once, before them.
     add_dependencies(lumivex lumivex_resources)
     add_dependencies(lumivex_model lumivex_resources)
@@ -51,10 +44,7 @@ else()
 endif()
 
 if(EXISTS ${UNINSTALLER_ENTRY})
-    add_executable(uninstaller WIN32 ${UNINSTALLER_PROGRAM_SOURCES})
-    target_include_directories(uninstaller PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(uninstaller PRIVATE ${WIN_LIBS})
-    lumivex_link_without_crt(uninstaller)
+    lumivex_windows_program(uninstaller ${UNINSTALLER_PROGRAM_SOURCES})
 else()
     add_library(uninstaller_objects OBJECT ${UNINSTALLER_PROGRAM_SOURCES}
         ${CMAKE_SOURCE_DIR}/platform/host/empty.cpp)

@@ -15,18 +15,12 @@ file(GLOB WIN_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win_m
 set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
 include(${CMAKE_SOURCE_DIR}/cmake/WinRuntime.cmake)
 
-add_executable(lumivex_model WIN32 ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
+lumivex_windows_program(lumivex_model ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
     ${ADAPTER_MODEL_SOURCES} ${LUMIVEX_RES_OBJ})
-target_include_directories(lumivex_model PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(lumivex_model PRIVATE LUMIVEX_BOARD_MODEL=1)
-target_link_libraries(lumivex_model PRIVATE ${WIN_LIBS})
-lumivex_link_without_crt(lumivex_model)
 add_dependencies(lumivex_model lumivex_resources)
 
-add_executable(uninstaller WIN32 ${UNINSTALLER_PROGRAM_SOURCES})
-target_include_directories(uninstaller PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(uninstaller PRIVATE ${WIN_LIBS})
-lumivex_link_without_crt(uninstaller)
+lumivex_windows_program(uninstaller ${UNINSTALLER_PROGRAM_SOURCES})
 
 # The Wine suite's driver: a console program of ours, run under the same Wine.
 # It computes the palettes it expects with the program's own curve code.
