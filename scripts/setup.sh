@@ -9,7 +9,7 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     # The Wine suite: 64-bit Wine, the x86_64 cross-compiler, a virtual X
     # screen, screenshots, and the German locale's source.
-    wine64 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+    wine64 fonts-wine g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     xvfb xauth imagemagick locales
     # The fuzzing build: clang, its sanitizer and libFuzzer runtimes (only
     # recommended by clang, so named here), and llvm-symbolizer for reports.
@@ -25,15 +25,18 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
     echo "setup: all ${#packages[@]} required packages are present"
-    exit 0
+else
+    echo "setup: installing ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
-fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# 64-bit Wine that also runs the shipped 32-bit programs (its WoW64 mode),
+# kept in a cache folder outside the work tree.
+echo "setup: WoW64 Wine tree in $(bash "$(dirname "$0")/wine_wow64.sh")"
 echo "setup: done"
