@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sim/msgbox.h"
 #include "platform/sim/shell.h"
 #include "platform/sim/system.h"
 #include "platform/sim/ui.h"
@@ -395,6 +396,16 @@ void AnswerMessageBox(int result) {
         Frame* frame = InnermostFrame();
         if (frame == nullptr || frame->kind != Frame::Kind::MessageBox) {
             Refuse("it needs a message box, but " + Innermost());
+        }
+        // Refused here, where the run can still stop its own way, rather than
+        // by the box once it has returned.
+        if (!sim::msgbox::HasButton(frame->boxType, result)) {
+            std::string buttons;
+            for (int id : sim::msgbox::ButtonsOf(frame->boxType)) {
+                buttons += (buttons.empty() ? "" : ", ") + std::string(sim::msgbox::ButtonName(id));
+            }
+            Refuse("the message box has no button " + std::to_string(result) +
+                   "; its buttons: " + buttons);
         }
         frame->result = result;
         frame->ended = true;

@@ -236,6 +236,18 @@ TEST(MessageBoxLoop, AMenuOpenedDuringABoxIsAnsweredBeforeTheBox) {
     EXPECT_EQ(run.events, std::vector<std::string>{"returned 1"});
 }
 
+// The scripted user refuses an answer the box has no button for while the box
+// is still open, so that a host's failure handler can end the run its own way.
+TEST(MessageBoxLoopDeathTest, AnAnswerTheBoxHasNoButtonForIsRefusedByTheScriptedUser) {
+    EXPECT_DEATH(
+        {
+            HWND owner = CreateAppWindow();
+            sim::script::AnswerMessageBox(IDCANCEL);
+            MessageBox(owner, "Only OK", "Lumivex", MB_OK);
+        },
+        "AnswerMessageBox\\(2\\) cannot run: the message box has no button 2; its buttons: OK");
+}
+
 TEST(DisplayMode, EveryTopLevelWindowHearsOfTheNewModeAndTheDeviceFollows) {
     std::vector<std::pair<HWND, std::pair<WPARAM, LPARAM>>> heard;
     Handler() = [&](HWND w, UINT m, WPARAM wParam, LPARAM lParam, LRESULT*) {
