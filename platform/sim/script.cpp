@@ -342,8 +342,33 @@ void ClearText(int editId) {
     TypeInto("ClearText(" + std::to_string(editId) + ")", editId, Selection::All, "\b");
 }
 
+namespace {
+
+// The open message box, or null: Enter, Esc and the close box act on it as the
+// platform's box does.
+Frame* MessageBoxFrame() {
+    Frame* frame = InnermostFrame();
+    return frame != nullptr && frame->kind == Frame::Kind::MessageBox ? frame : nullptr;
+}
+
+void EndMessageBox(Frame* frame, int result) {
+    if (result != 0) {
+        frame->result = result;
+        frame->ended = true;
+    }
+}
+
+} // namespace
+
 void PressEnter() {
     Push("PressEnter()", [] {
+        if (Frame* box = MessageBoxFrame()) {
+            // The default button: MB_DEFBUTTONn, the first where the box has fewer.
+            std::vector<int> buttons = sim::msgbox::ButtonsOf(box->boxType);
+            size_t n = (box->boxType & MB_DEFMASK) >> 8;
+            EndMessageBox(box, buttons.empty() ? 0 : buttons[n < buttons.size() ? n : 0]);
+            return;
+        }
         DialogOrRefuse();
         Keystroke('\r');
     });
@@ -351,6 +376,10 @@ void PressEnter() {
 
 void PressEsc() {
     Push("PressEsc()", [] {
+        if (Frame* box = MessageBoxFrame()) {
+            EndMessageBox(box, sim::msgbox::DismissResult(box->boxType));
+            return;
+        }
         DialogOrRefuse();
         Keystroke(0x1B);
     });
@@ -365,6 +394,11 @@ void PressTab() {
 
 void CloseFromTitleBar() {
     Push("CloseFromTitleBar()", [] {
+        // A box without Cancel or OK alone shows its close box greyed.
+        if (Frame* box = MessageBoxFrame()) {
+            EndMessageBox(box, sim::msgbox::DismissResult(box->boxType));
+            return;
+        }
         HWND dialog = DialogOrRefuse();
         if ((Find(dialog)->style & WS_SYSMENU) == 0) {
             Refuse("the dialog \"" + sim::ui::WindowText(dialog) + "\" has no close box");
