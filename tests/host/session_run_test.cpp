@@ -46,7 +46,7 @@ std::string Play(const std::string& session, int depth = 16, LANGID language = 1
             .string();
     host::QueueSession(actions, output);
     EXPECT_EQ(sim::ui::RunWinMain(WinMain), 0);
-    EXPECT_EQ(sim::script::PendingActions(), 0u);
+    EXPECT_EQ(host::UnplayedLines(0), "");
     return printed;
 }
 
@@ -144,6 +144,7 @@ TEST(SessionRun, EveryActionReachesTheProgram) {
 show menu
 tray lbuttondown
 menu dismiss
+show menu
 tray lbuttondown
 show menu
 menu desktop
@@ -182,7 +183,10 @@ show tooltip
 quit
 )");
     // The right-button press opens no menu; the dismissed one chose nothing.
-    EXPECT_TRUE(Contains(out, "> tray rbuttondown\nmenu: no menu has been opened\n")) << out;
+    EXPECT_TRUE(Contains(out, "> tray rbuttondown\nmenu: none is open\n")) << out;
+    EXPECT_TRUE(Contains(out, "> menu dismiss\nmenu: none is open\n> tray lbuttondown\nmenu:\n"
+                              "  40001 \"Desktop Gamma Correction \"\n"))
+        << out;
     ASSERT_EQ(sim::ui::TrackedMenus().size(), 4u);
     EXPECT_EQ(sim::ui::TrackedMenus()[0].chosen, 0u);
     // Scroll codes: SB_RIGHT to 64, code 7 (SB_RIGHT again) by number, a thumb.
