@@ -19,20 +19,22 @@ const char kLumivexUsage[] =
     "session of user actions, printing what the user sees.\n"
     "  --session FILE  the session file to play (default: the built-in default session,\n"
     "                  sessions/default.session, or sessions/few-colours.session at 8 bits\n"
-    "                  per pixel or fewer)\n"
+    "                  per pixel or fewer); - reads standard input\n"
     "  --machine DIR   keep the simulated machine in DIR (or $LUMIVEX_MACHINE): loaded from\n"
     "                  it, or installed afresh when it is empty, and saved back at the end\n"
     "  --bpp N         the display's bits per pixel at start: 1, 2, 4, 8, 15, 16, 24 or 32\n"
     "                  (default 16)\n"
     "  --lang ID       the user's language id, 1..65535 (1033 English, 1031 German,\n"
-    "                  1049 Russian, ...)\n"
-    "  --pictures DIR  where the session's picture lines write their PNG files\n"
-    "                  (default: lumivex-pictures)\n"
+    "                  1049 Russian, ...; --languages lists what lumivex has)\n"
+    "  --pictures DIR  where the session's picture lines write their PNG files (default:\n"
+    "                  lumivex-pictures), checked before the run\n"
     "  --languages     list the languages of the program's resources, with what each has,\n"
     "                  and exit\n"
     "  --help          print this and exit\n"
-    "Exit status: lumivex's own (0); 2 for a bad option, session file or machine folder;\n"
-    "3 when the session stopped because an action could not run (nothing is saved then).\n";
+    "Relative paths are taken from the current folder.\n"
+    "Exit status: lumivex's own (0); 2 for a bad option, session file, pictures folder or\n"
+    "machine folder; 3 when the session stopped because a line could not run or lines were\n"
+    "left (the line is named; nothing is saved then).\n";
 
 const char kUninstallerUsage[] =
     "usage: uninstaller [--machine DIR] [--lang ID] [-- [ARG...]]\n"
