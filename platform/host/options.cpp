@@ -1,7 +1,14 @@
 #include "platform/host/options.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -12,30 +19,37 @@ const char kLumivexUsage[] =
     "session of user actions, printing what the user sees.\n"
     "  --session FILE  the session file to play (default: the built-in default session,\n"
     "                  sessions/default.session, or sessions/few-colours.session at 8 bits\n"
-    "                  per pixel or fewer)\n"
+    "                  per pixel or fewer); - reads standard input\n"
     "  --machine DIR   keep the simulated machine in DIR (or $LUMIVEX_MACHINE): loaded from\n"
     "                  it, or installed afresh when it is empty, and saved back at the end\n"
     "  --bpp N         the display's bits per pixel at start: 1, 2, 4, 8, 15, 16, 24 or 32\n"
     "                  (default 16)\n"
     "  --lang ID       the user's language id, 1..65535 (1033 English, 1031 German,\n"
-    "                  1049 Russian, ...)\n"
-    "  --pictures DIR  where the session's picture lines write their PNG files\n"
-    "                  (default: lumivex-pictures)\n"
-    "  --languages     list the languages of the program's resources and exit\n"
+    "                  1049 Russian, ...; --languages lists what lumivex has)\n"
+    "  --pictures DIR  where the session's picture lines write their PNG files (default:\n"
+    "                  lumivex-pictures), checked before the run\n"
+    "  --languages     list the languages of the program's resources, with what each has,\n"
+    "                  and exit\n"
     "  --help          print this and exit\n"
-    "Exit status: lumivex's own (0); 2 for a bad option, session file or machine folder;\n"
-    "3 when the session stopped because an action could not run (nothing is saved then).\n";
+    "Relative paths are taken from the current folder.\n"
+    "Exit status: lumivex's own (0); 2 for a bad option, session file, pictures folder or\n"
+    "machine folder; 3 when the session stopped because a line could not run or lines were\n"
+    "left (the line is named; nothing is saved then).\n";
 
 const char kUninstallerUsage[] =
-    "usage: uninstaller [--machine DIR] [-- [ARG...]]\n"
+    "usage: uninstaller [--machine DIR] [--lang ID] [-- [ARG...]]\n"
     "       uninstaller --help\n"
     "Runs the uninstaller on a simulated Windows 95 machine and prints what it deleted.\n"
     "  --machine DIR  keep the simulated machine in DIR (or $LUMIVEX_MACHINE)\n"
+    "  --lang ID      the user's language id, 1..65535 (1033 English, 1031 German,\n"
+    "                 1034 Spanish, 1036 French, 1043 Dutch, ...)\n"
     "  --help         print this and exit\n"
     "Everything after -- is the program's own command line: none asks the two questions\n"
     "on the terminal (y/n), any text selects the silent run.\n";
 
 namespace {
+
+const char kLanguageAccepts[] = "a language id, a decimal number 1..65535 (e.g. 1033, 1049)";
 
 std::optional<long long> Number(const std::string& text, long long low, long long high) {
     long long value = 0;
@@ -76,7 +90,124 @@ bool TakeValue(const std::vector<std::string>& args, size_t* i, const std::strin
     return true;
 }
 
+struct LanguageEntry {
+    int id;
+    const char* name;
+};
+
+// Variants with a name of their own; other ids are named by their primary
+// language (the low ten bits) in the table after.
+const LanguageEntry kVariants[] = {
+    {1028, "Chinese (Taiwan)"},
+    {2052, "Chinese (PRC)"},
+    {3076, "Chinese (Hong Kong)"},
+    {1031, "German"},
+    {2055, "German (Switzerland)"},
+    {3079, "German (Austria)"},
+    {1033, "English (United States)"},
+    {2057, "English (United Kingdom)"},
+    {1034, "Spanish (traditional sort)"},
+    {2058, "Spanish (Mexico)"},
+    {3082, "Spanish (modern sort)"},
+    {1036, "French"},
+    {3084, "French (Canada)"},
+    {1043, "Dutch"},
+    {2067, "Dutch (Belgium)"},
+    {1046, "Portuguese (Brazil)"},
+    {2070, "Portuguese (Portugal)"},
+};
+
+const LanguageEntry kPrimary[] = {
+    {0x00, "neutral"},   {0x01, "Arabic"},   {0x02, "Bulgarian"},  {0x03, "Catalan"},
+    {0x04, "Chinese"},   {0x05, "Czech"},    {0x06, "Danish"},     {0x07, "German"},
+    {0x08, "Greek"},     {0x09, "English"},  {0x0A, "Spanish"},    {0x0B, "Finnish"},
+    {0x0C, "French"},    {0x0D, "Hebrew"},   {0x0E, "Hungarian"},  {0x0F, "Icelandic"},
+    {0x10, "Italian"},   {0x11, "Japanese"}, {0x12, "Korean"},     {0x13, "Dutch"},
+    {0x14, "Norwegian"}, {0x15, "Polish"},   {0x16, "Portuguese"}, {0x18, "Romanian"},
+    {0x19, "Russian"},   {0x1A, "Croatian"}, {0x1B, "Slovak"},     {0x1D, "Swedish"},
+    {0x1E, "Thai"},      {0x1F, "Turkish"},  {0x21, "Indonesian"}, {0x22, "Ukrainian"},
+    {0x24, "Slovenian"}, {0x25, "Estonian"}, {0x26, "Latvian"},    {0x27, "Lithuanian"},
+};
+
+// Makes each missing folder from the outermost down; *made lists them, deepest
+// last, so that they can be removed again.
+bool MakeFolders(const std::filesystem::path& folder, std::vector<std::filesystem::path>* made,
+                 std::string* why) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+        std::filesystem::file_status status = std::filesystem::status(p, ec);
+        if (std::filesystem::exists(status)) {
+            if (!std::filesystem::is_directory(status)) {
+                *why = p == folder ? "is a file, not a folder"
+                                   : p.string() + " is a file, not a folder";
+                return false;
+            }
+            break;
+        }
+        missing.push_back(p);
+        if (p == p.parent_path()) {
+            break;
+        }
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (mkdir(it->c_str(), 0777) != 0) {
+            *why = "cannot be made: " + it->string() + ": " + std::strerror(errno);
+            return false;
+        }
+        made->push_back(*it);
+    }
+    return true;
+}
+
 } // namespace
+
+std::string LanguageName(int id) {
+    for (const LanguageEntry& e : kVariants) {
+        if (e.id == id) {
+            return std::to_string(id) + " " + e.name;
+        }
+    }
+    for (const LanguageEntry& e : kPrimary) {
+        if (e.id == (id & 0x3FF)) {
+            const int sub = id >> 10; // 1: the language's own default variant
+            return std::to_string(id) + " " + e.name +
+                   (sub == 0   ? " (neutral)"
+                    : sub == 1 ? ""
+                               : " (sublanguage " + std::to_string(sub) + ")");
+        }
+    }
+    return std::to_string(id) + " (a language without a name here)";
+}
+
+bool CheckPictureFolder(const std::string& folder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path = fs::absolute(folder, ec).lexically_normal();
+    std::vector<fs::path> made;
+    std::string why;
+    bool ok = MakeFolders(path, &made, &why);
+    if (ok) {
+        // Even root cannot write into /proc or a read-only mount: a probe file
+        // says what access() would not.
+        fs::path probe = path / (".lumivex-probe-" + std::to_string(getpid()));
+        int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            ok = false;
+            why = std::string("cannot be written: ") + std::strerror(errno);
+        } else {
+            close(fd);
+            unlink(probe.c_str());
+        }
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        rmdir(it->c_str());
+    }
+    if (!ok) {
+        *error = folder + ": " + why;
+    }
+    return ok;
+}
 
 bool IsDisplayDepth(long long bitsPerPixel) {
     for (int depth : {1, 2, 4, 8, 15, 16, 24, 32}) {
@@ -112,13 +243,12 @@ bool ParseLumivexOptions(const std::vector<std::string>& args, LumivexOptions* o
             }
             o->bitsPerPixel = static_cast<int>(*n);
         } else if (name == "--lang") {
-            const char* accepts = "a language id, a decimal number 1..65535 (e.g. 1033, 1049)";
-            if (!TakeValue(args, &i, name, attached, accepts, &value, error)) {
+            if (!TakeValue(args, &i, name, attached, kLanguageAccepts, &value, error)) {
                 return false;
             }
             std::optional<long long> n = Number(value, 1, 65535);
             if (!n) {
-                *error = "--lang " + value + ": expected " + accepts;
+                *error = "--lang " + value + ": expected " + kLanguageAccepts;
                 return false;
             }
             o->language = static_cast<int>(*n);
@@ -160,9 +290,20 @@ bool ParseUninstallerOptions(const std::vector<std::string>& args, UninstallerOp
                 return false;
             }
             o->machine = value;
+        } else if (name == "--lang") {
+            std::string value;
+            if (!TakeValue(args, &i, name, attached, kLanguageAccepts, &value, error)) {
+                return false;
+            }
+            std::optional<long long> n = Number(value, 1, 65535);
+            if (!n) {
+                *error = "--lang " + value + ": expected " + kLanguageAccepts;
+                return false;
+            }
+            o->language = static_cast<int>(*n);
         } else {
             *error = "unknown option \"" + args[i] +
-                     "\"; the host's options are --machine and --help, and the program's "
+                     "\"; the host's options are --machine, --lang and --help, and the program's "
                      "command line goes after -- (e.g. uninstaller -- /s for the silent run)";
             return false;
         }

@@ -32,6 +32,7 @@ extern const char kLumivexUsage[];
 
 struct UninstallerOptions {
     bool help = false;
+    int language = 0; // 0: the simulated system's default
     std::string machine;
     // The program's own command line, as words: what follows "--".
     std::vector<std::string> programArgs;
@@ -43,5 +44,15 @@ struct UninstallerOptions {
 bool ParseUninstallerOptions(const std::vector<std::string>& args, UninstallerOptions* options,
                              std::string* error);
 extern const char kUninstallerUsage[];
+
+// A language id as people name it ("1049 Russian", "2058 Spanish (Mexico)"),
+// by its primary language where the variant has no name of its own.
+std::string LanguageName(int id);
+
+// A folder the pictures can be written into: one that exists and takes a new
+// file, or one that can be made. Checked by making what is missing and a probe
+// file, then removing both again, so nothing is left behind. False with
+// *error as "DIR: why".
+bool CheckPictureFolder(const std::string& folder, std::string* error);
 
 } // namespace host

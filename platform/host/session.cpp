@@ -3,6 +3,8 @@
 #include "platform/host/session.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -89,10 +91,12 @@ void PrintTooltip() {
     }
 }
 
-void PrintLastMenu() {
+// The menu open now, item by item; a closed menu shows nothing.
+void PrintOpenMenu() {
+    sim::wm::Frame* frame = sim::wm::InnermostFrame();
     const auto& menus = sim::ui::TrackedMenus();
-    if (menus.empty()) {
-        Print("menu: no menu has been opened\n");
+    if (frame == nullptr || frame->kind != sim::wm::Frame::Kind::Menu || menus.empty()) {
+        Print("menu: none is open\n");
         return;
     }
     std::string out = "menu:\n";
@@ -283,58 +287,326 @@ void TakePicture(const std::string& stem) {
     Print(out);
 }
 
-// The open message box as the user sees it: caption, icon and text, each line
-// of the text on its own line.
-void PrintMessageBox() {
+// The message box open now (the innermost modal loop is its), or null.
+const sim::msgbox::Box* OpenBox(size_t* index = nullptr) {
     sim::wm::Frame* frame = sim::wm::InnermostFrame();
     if (frame == nullptr || frame->kind != sim::wm::Frame::Kind::MessageBox) {
-        return; // the answer that follows says what is on the screen instead
+        return nullptr;
     }
     const auto& shown = sim::msgbox::Shown();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        if (it->result != 0) {
-            continue;
-        }
-        const char* icon = "";
-        switch (it->type & MB_ICONMASK) {
-        case MB_ICONHAND:
-            icon = ", stop sign";
-            break;
-        case MB_ICONQUESTION:
-            icon = ", question mark";
-            break;
-        case MB_ICONEXCLAMATION:
-            icon = ", exclamation mark";
-            break;
-        case MB_ICONASTERISK:
-            icon = ", information sign";
-            break;
-        default:
-            break;
-        }
-        std::string out = "message box " + Quoted(it->caption) + icon + ":\n";
-        std::istringstream lines(Shown(it->text));
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
+    for (size_t i = shown.size(); i-- > 0;) {
+        if (shown[i].result == 0) {
+            if (index != nullptr) {
+                *index = i;
             }
-            out += "  " + line + "\n";
+            return &shown[i];
         }
-        Print(out);
+    }
+    return nullptr;
+}
+
+// A message box as the user sees it: caption, icon and text, each line of the
+// text on its own line.
+void PrintMessageBox(const sim::msgbox::Box& box) {
+    const char* icon = "";
+    switch (box.type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        icon = ", stop sign";
+        break;
+    case MB_ICONQUESTION:
+        icon = ", question mark";
+        break;
+    case MB_ICONEXCLAMATION:
+        icon = ", exclamation mark";
+        break;
+    case MB_ICONASTERISK:
+        icon = ", information sign";
+        break;
+    default:
+        break;
+    }
+    std::string out = "message box " + Quoted(box.caption) + icon + ":\n";
+    std::istringstream lines(Shown(box.text));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        out += "  " + line + "\n";
+    }
+    Print(out);
+}
+
+// ---------------------------------------------------------------------------
+// Stops: what is on the screen, in the words of the session's lines.
+
+struct Run {
+    std::vector<SessionAction> actions;
+    int current = -1; // the line that runs now, as an index into actions
+    size_t boxPrinted = SIZE_MAX;
+};
+
+Run& R() {
+    static Run run;
+    return run;
+}
+
+std::string LineName(int index) {
+    const SessionAction& a = R().actions[static_cast<size_t>(index)];
+    return "line " + std::to_string(a.line) + " (" + a.source + ")";
+}
+
+[[noreturn]] void Stop(const std::string& what) {
+    std::fflush(stdout);
+    if (gOutput != nullptr && gOutput->stop) {
+        gOutput->stop(what);
+    }
+    std::fprintf(stderr, "the session stopped %s\n", what.c_str());
+    std::abort();
+}
+
+std::string WordList(const std::vector<std::string>& words, const char* last) {
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        out += (i == 0                  ? ""
+                : i + 1 == words.size() ? std::string(" ") + last + " "
+                                        : ", ") +
+               words[i];
+    }
+    return out;
+}
+
+// The innermost thing that waits for the user, as a session writer names it,
+// and the lines that end it. Empty when only lumivex's own window waits.
+void WhatIsOpen(std::string* what, std::string* howToEnd) {
+    what->clear();
+    howToEnd->clear();
+    sim::wm::Frame* frame = sim::wm::InnermostFrame();
+    if (frame == nullptr) {
         return;
+    }
+    switch (frame->kind) {
+    case sim::wm::Frame::Kind::Menu: {
+        *what = "the tray menu";
+        std::vector<std::string> items;
+        const auto& menus = sim::ui::TrackedMenus();
+        if (!menus.empty()) {
+            for (const sim::ui::MenuItemRecord& item : menus.back().items) {
+                if (item.id != 0 && item.submenu.empty()) {
+                    items.push_back("menu " + SessionWord(Kind::Menu, static_cast<int>(item.id)));
+                }
+            }
+        }
+        *howToEnd =
+            (items.empty() ? "" : "choose an item with " + WordList(items, "or") + ", or ") +
+            std::string("close it with menu dismiss");
+        return;
+    }
+    case sim::wm::Frame::Kind::Dialog: {
+        HWND dialog = frame->window;
+        *what = "the dialog " + Quoted(sim::ui::WindowText(dialog));
+        std::vector<std::string> ends;
+        for (int id : {IDOK, IDCANCEL}) {
+            if (GetDlgItem(dialog, id) != nullptr) {
+                ends.push_back("press " + SessionWord(Kind::Press, id));
+            }
+        }
+        if (GetWindowLong(dialog, GWL_STYLE) & WS_SYSMENU) {
+            ends.push_back("close");
+        }
+        *howToEnd = ends.empty() ? "" : "end it with " + WordList(ends, "or");
+        return;
+    }
+    case sim::wm::Frame::Kind::MessageBox: {
+        const sim::msgbox::Box* box = OpenBox();
+        *what = "the message box " + (box != nullptr ? Quoted(box->caption) : std::string("\"\""));
+        std::vector<std::string> answers;
+        for (int id : sim::msgbox::ButtonsOf(frame->boxType)) {
+            answers.push_back("answer " + SessionWord(Kind::Answer, id));
+        }
+        *howToEnd = "answer it with " + WordList(answers, "or");
+        return;
+    }
     }
 }
 
-void Queue(const SessionAction& a) {
-    namespace script = sim::script;
-    bool observation = a.kind == Kind::ShowTooltip || a.kind == Kind::ShowMenu ||
-                       a.kind == Kind::ShowDialog || a.kind == Kind::ShowRegistry ||
-                       a.kind == Kind::ShowBoard || a.kind == Kind::Picture || a.kind == Kind::Say;
-    const std::string label = "session";
-    if (!observation && a.kind != Kind::Answer) {
-        script::Do(label, [source = a.source] { Print("> " + source + "\n"); });
+// A line that needs an open menu, dialog or message box, said of what the
+// screen shows instead: "it needs an open dialog, but the tray menu is open
+// (choose ...)".
+std::string NeedsOpen(const std::string& noun) {
+    std::string what, howToEnd;
+    WhatIsOpen(&what, &howToEnd);
+    if (what.empty()) {
+        return "it needs an open " + noun +
+               ", but nothing is open: lumivex waits in the notification area (tray lbuttondown "
+               "opens its menu)";
     }
+    return "it needs an open " + noun + ", but " + what + " is open" +
+           (howToEnd.empty() ? "" : " (" + howToEnd + ")");
+}
+
+// The second word of a line: the control it names.
+std::string ControlWord(const SessionAction& a) {
+    std::istringstream words(a.source);
+    std::string verb, name;
+    words >> verb >> name;
+    return name;
+}
+
+// Why a line for the open dialog cannot run on it; empty when it can.
+std::string DialogMisfit(const SessionAction& a, HWND dialog) {
+    std::string title = "the dialog " + Quoted(sim::ui::WindowText(dialog));
+    if (a.kind == Kind::Key) {
+        return "";
+    }
+    if (a.kind == Kind::Close) {
+        return (GetWindowLong(dialog, GWL_STYLE) & WS_SYSMENU) ? "" : title + " has no close box";
+    }
+    const sim::wm::Window* control = sim::wm::Find(GetDlgItem(dialog, a.number));
+    sim::wm::Kind needed = sim::wm::Kind::Button;
+    std::string noun = "button";
+    if (a.kind == Kind::Check || a.kind == Kind::Uncheck) {
+        noun = "check box";
+    } else if (a.kind == Kind::Scroll) {
+        needed = sim::wm::Kind::ScrollBar;
+        noun = "scroll bar";
+    } else if (a.kind == Kind::Type || a.kind == Kind::Replace || a.kind == Kind::Clear) {
+        needed = sim::wm::Kind::Edit;
+        noun = "edit box";
+    }
+    bool fits = control != nullptr && control->kind == needed;
+    if (fits && noun == "check box") {
+        DWORD type = control->style & BS_TYPEMASK;
+        fits = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+    }
+    return fits ? "" : title + " has no " + noun + " " + ControlWord(a);
+}
+
+// Why the line cannot run on what the screen shows now; empty when it can.
+std::string Misfit(const SessionAction& a) {
+    sim::wm::Frame* frame = sim::wm::InnermostFrame();
+    using FrameKind = sim::wm::Frame::Kind;
+    bool menu = frame != nullptr && frame->kind == FrameKind::Menu;
+    bool dialog = frame != nullptr && frame->kind == FrameKind::Dialog;
+    bool box = frame != nullptr && frame->kind == FrameKind::MessageBox;
+    switch (a.kind) {
+    case Kind::Tray:
+        return sim::shell::TrayIcons().empty() ? "there is no icon in the notification area" : "";
+    case Kind::Menu:
+    case Kind::DismissMenu: {
+        if (!menu) {
+            return NeedsOpen("menu");
+        }
+        std::vector<std::string> items;
+        bool found = a.kind == Kind::DismissMenu;
+        for (const sim::ui::MenuItemRecord& item : sim::ui::TrackedMenus().back().items) {
+            if (item.id != 0 && item.submenu.empty()) {
+                found = found || item.id == static_cast<UINT_PTR>(a.number);
+                items.push_back(std::to_string(item.id) + " " + Quoted(item.text));
+            }
+        }
+        return found ? ""
+                     : "the tray menu has no item " + std::to_string(a.number) +
+                           " (its items: " + WordList(items, "and") + ")";
+    }
+    case Kind::Answer: {
+        if (!box) {
+            return NeedsOpen("message box");
+        }
+        if (sim::msgbox::HasButton(frame->boxType, a.number)) {
+            return "";
+        }
+        std::vector<std::string> buttons;
+        for (int id : sim::msgbox::ButtonsOf(frame->boxType)) {
+            buttons.push_back(sim::msgbox::ButtonName(id));
+        }
+        std::string what, howToEnd;
+        WhatIsOpen(&what, &howToEnd);
+        return what + " has no " + sim::msgbox::ButtonName(a.number) + " button (" +
+               (buttons.size() == 1 ? "its only button is " : "its buttons are ") +
+               WordList(buttons, "and") + ": " + howToEnd + ")";
+    }
+    case Kind::Key:
+    case Kind::Close:
+        // Enter, Esc and the close box work on a message box as well.
+        if (box && a.text == "tab") {
+            return "the simulated message box takes answer, key enter, key esc and close, "
+                   "not key tab";
+        }
+        if (box) {
+            return "";
+        }
+        return dialog ? DialogMisfit(a, frame->window) : NeedsOpen("dialog");
+    case Kind::Press:
+    case Kind::Check:
+    case Kind::Uncheck:
+    case Kind::Scroll:
+    case Kind::Type:
+    case Kind::Replace:
+    case Kind::Clear:
+        return dialog ? DialogMisfit(a, frame->window) : NeedsOpen("dialog");
+    case Kind::Quit:
+        return FindWindow(kTrayClass, nullptr) == nullptr ? "lumivex has no window left to close"
+                                                          : "";
+    default:
+        return "";
+    }
+}
+
+bool IsObservation(Kind kind) {
+    return kind == Kind::ShowTooltip || kind == Kind::ShowMenu || kind == Kind::ShowDialog ||
+           kind == Kind::ShowRegistry || kind == Kind::ShowBoard || kind == Kind::Picture ||
+           kind == Kind::Say;
+}
+
+// A message box that has appeared since it was last looked at is printed once.
+void PrintNewMessageBox() {
+    size_t index = 0;
+    const sim::msgbox::Box* box = OpenBox(&index);
+    if (box != nullptr && R().boxPrinted != index) {
+        R().boxPrinted = index;
+        PrintMessageBox(*box);
+    }
+}
+
+// Runs first on every line: a new message box is printed, an action is echoed,
+// and one that does not fit the screen stops the run before the scripted user
+// tries it.
+void BeginLine(int index) {
+    Run& run = R();
+    run.current = index;
+    PrintNewMessageBox();
+    const SessionAction& a = run.actions[static_cast<size_t>(index)];
+    if (IsObservation(a.kind)) {
+        return;
+    }
+    Print("> " + a.source + "\n");
+    std::string why = Misfit(a);
+    if (!why.empty()) {
+        Stop("at " + LineName(index) + ": " + why);
+    }
+}
+
+// Runs when lumivex waits for the user once every line has run.
+void EndOfLines() {
+    Run& run = R();
+    PrintNewMessageBox();
+    std::string where = run.actions.empty() ? "with no line at all"
+                                            : "after its last line, " + LineName(run.current);
+    std::string what, howToEnd;
+    WhatIsOpen(&what, &howToEnd);
+    if (!what.empty()) {
+        Stop(where + ": " + what + " is still open; " + (howToEnd.empty() ? "end it" : howToEnd) +
+             ", then quit");
+    }
+    Stop(where + ": lumivex still runs; a session ends with quit");
+}
+
+void Queue(int index) {
+    namespace script = sim::script;
+    const SessionAction& a = R().actions[static_cast<size_t>(index)];
+    const std::string label = "session";
+    script::Do(label, [index] { BeginLine(index); });
     switch (a.kind) {
     case Kind::Tray:
         script::ClickTrayIcon(static_cast<UINT>(a.number));
@@ -377,10 +649,6 @@ void Queue(const SessionAction& a) {
         script::CloseFromTitleBar();
         break;
     case Kind::Answer:
-        script::Do(label, [source = a.source] {
-            PrintMessageBox();
-            Print("> " + source + "\n");
-        });
         script::AnswerMessageBox(a.number);
         break;
     case Kind::Pointer:
@@ -411,7 +679,7 @@ void Queue(const SessionAction& a) {
         script::Do(label, [] { PrintTooltip(); });
         break;
     case Kind::ShowMenu:
-        script::Do(label, [] { PrintLastMenu(); });
+        script::Do(label, [] { PrintOpenMenu(); });
         break;
     case Kind::ShowDialog:
         script::Do(label, [note = a.text] { PrintDialog(note); });
@@ -445,11 +713,36 @@ std::string DefaultSessionName(int bitsPerPixel) {
 
 void QueueSession(const std::vector<SessionAction>& actions, const SessionOutput& output) {
     gOutput = &output;
-    for (const SessionAction& action : actions) {
-        sim::script::SetLabel("line " + std::to_string(action.line) + " (" + action.source + "): ");
-        Queue(action);
+    Run& run = R();
+    run = Run{};
+    run.actions = actions;
+    // Anything else the simulated machine cannot go on with stops the run at the
+    // line that runs.
+    sim::script::SetFailureHandler([](const std::string& what) {
+        Stop(R().current < 0 ? "before its first line: " + what
+                             : "at " + LineName(R().current) + ": " + what);
+    });
+    for (size_t i = 0; i < run.actions.size(); ++i) {
+        Queue(static_cast<int>(i));
     }
-    sim::script::SetLabel("");
+    sim::script::Do("session", [] { EndOfLines(); });
+}
+
+std::string UnplayedLines(int exitCode) {
+    const Run& run = R();
+    const int count = static_cast<int>(run.actions.size());
+    if (run.current + 1 >= count) {
+        return "";
+    }
+    const int left = count - run.current - 1;
+    std::string where =
+        run.current < 0 ? "before its first line" : "after " + LineName(run.current);
+    return where + ": lumivex ended (exit code " + std::to_string(exitCode) + "), so " +
+           LineName(run.current + 1) +
+           (left == 1   ? " was"
+            : left == 2 ? " and the line after it were"
+                        : " and the " + std::to_string(left - 1) + " lines after it were") +
+           " not played: quit ends lumivex and must be the last line";
 }
 
 } // namespace host

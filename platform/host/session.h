@@ -62,8 +62,14 @@ struct SessionAction {
 bool ParseSession(const std::string& text, const std::string& fileName,
                   std::vector<SessionAction>* out, std::string* error);
 
-// Reads and parses a session file; *error names the file when it cannot be read.
+// Reads and parses a session file ("-": standard input); *error names the file
+// when it cannot be read, is a folder, or is longer than kMaxSessionBytes.
+inline constexpr size_t kMaxSessionBytes = size_t{16} << 20;
 bool LoadSessionFile(const std::string& path, std::vector<SessionAction>* out, std::string* error);
+
+// The session's word for a menu item, a button pressed or a message box's
+// answer ("about", "ok", "cancel"), or the number where it has none.
+std::string SessionWord(SessionAction::Kind kind, int value);
 
 // The committed default sessions, built into the program: one for a display
 // with the corrections available, one for 256 colours or fewer.
@@ -74,10 +80,20 @@ std::string DefaultSessionName(int bitsPerPixel);
 struct SessionOutput {
     std::function<void(const std::string&)> print; // one or more whole lines
     std::string pictureFolder;                     // created when a picture is taken
+    // Ends a run that cannot go on, with what stopped it in a session writer's
+    // words ("at line 4 (answer cancel): ..."); it must not return. Without
+    // one the process aborts with the message.
+    std::function<void(const std::string&)> stop;
 };
 
 // Queues the actions for the scripted user; they run once lumivex's entry
-// point runs. The output must outlive the run.
+// point runs. Before each line runs it is checked against what is on the
+// screen, and the lines running out while lumivex still waits for the user is
+// a stop as well. The output must outlive the run.
 void QueueSession(const std::vector<SessionAction>& actions, const SessionOutput& output);
+
+// After lumivex's entry point has returned: empty when every line was played,
+// otherwise what was left unplayed ("lumivex ended at line 1 (quit), ...").
+std::string UnplayedLines(int exitCode);
 
 } // namespace host

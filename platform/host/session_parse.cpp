@@ -1,10 +1,13 @@
 // Session files as text: the words of a line, and the action they make.
 // Nothing here runs anything, so the parser can be fed any bytes.
+#include <cerrno>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "platform/host/options.h"
 #include "platform/host/session.h"
@@ -405,20 +408,73 @@ bool ParseSession(const std::string& text, const std::string& fileName,
     return true;
 }
 
+std::string SessionWord(SessionAction::Kind kind, int value) {
+    std::optional<std::string> word;
+    auto find = [&word, value](const auto& table) {
+        for (const Named& n : table) {
+            if (n.value == value) {
+                word = n.name;
+                return;
+            }
+        }
+    };
+    if (kind == Kind::Menu) {
+        find(kMenuItems);
+    } else if (kind == Kind::Press) {
+        find(kButtons);
+    } else if (kind == Kind::Answer) {
+        find(kAnswers);
+    }
+    return word.value_or(std::to_string(value));
+}
+
 bool LoadSessionFile(const std::string& path, std::vector<SessionAction>* out, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        *error = path + ": no such file";
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "standard input" : path;
+    FILE* file = stdin;
+    if (!standardInput) {
+        // Any file that can be read will do: a pipe, /dev/stdin, a process
+        // substitution's descriptor; only a folder is no session.
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) {
+            *error = path + (errno == ENOENT || errno == ENOTDIR
+                                 ? ": no such file"
+                                 : ": cannot be read: " + std::string(std::strerror(errno)));
+            return false;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            *error = path + ": is a folder, not a session file";
+            return false;
+        }
+        file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) {
+            *error = path + ": cannot be read: " + std::strerror(errno);
+            return false;
+        }
+    }
+    // A device that never ends (/dev/zero) is cut off rather than read forever.
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
+           text.size() <= kMaxSessionBytes) {
+        text.append(buffer, got);
+    }
+    bool failed = std::ferror(file) != 0;
+    int readErrno = errno;
+    if (!standardInput) {
+        std::fclose(file);
+    }
+    if (failed) {
+        *error = name + ": cannot be read: " + std::strerror(readErrno);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad()) {
-        *error = path + ": unreadable";
+    if (text.size() > kMaxSessionBytes) {
+        *error = name + ": more than " + std::to_string(kMaxSessionBytes >> 20) +
+                 " MiB; a session file is a short text";
         return false;
     }
-    return ParseSession(text.str(), path, out, error);
+    return ParseSession(text, name, out, error);
 }
 
 } // namespace host

@@ -1,7 +1,7 @@
 // Runs the uninstaller on a simulated machine that has the Ardenvale board's
 // driver installed, and prints what the run deleted.
 //
-//   uninstaller [--machine DIR] [-- [ARG...]]
+//   uninstaller [--machine DIR] [--lang ID] [-- [ARG...]]
 //   uninstaller --help
 //
 // The host's options come first; what follows "--" is the program's command
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/host/options.h"
 #include "platform/sim/command_line.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/system.h"
 #include "platform/win32.h"
 #include "uninstaller/uninstaller.h"
 
@@ -43,26 +45,36 @@ std::string ToUtf8(const std::string& ansi) {
     return out;
 }
 
-// Asks a Yes/No box on the terminal; the end of input answers No.
+// Asks a Yes/No box on the terminal. A bad answer asks again on a line of its
+// own; the end of input answers No, and says so.
 int AskOnTerminal(const sim::msgbox::Box& box) {
+    // The program keeps English where it has no texts of the user's language.
+    static bool noted = false;
+    const LANGID user = GetUserDefaultLangID();
+    if (!noted && PRIMARYLANGID(box.languageId) != PRIMARYLANGID(user)) {
+        std::printf("language %s: the uninstaller has no texts in it and asks in %s\n",
+                    host::LanguageName(user).c_str(), host::LanguageName(box.languageId).c_str());
+        noted = true;
+    }
     std::printf("[%s] %s (y/n) ", ToUtf8(box.caption).c_str(), ToUtf8(box.text).c_str());
     std::fflush(stdout);
     // Answers read from a pipe are echoed, so the transcript reads as typed.
     bool echo = isatty(STDIN_FILENO) == 0;
     std::string line;
     while (std::getline(std::cin, line)) {
+        if (echo) {
+            std::printf("%s\n", line.c_str());
+        }
         if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) {
-            std::printf("%s", echo ? "y\n" : "");
             return IDYES;
         }
         if (!line.empty() && (line[0] == 'n' || line[0] == 'N')) {
-            std::printf("%s", echo ? "n\n" : "");
             return IDNO;
         }
-        std::printf("(y/n) ");
+        std::printf("please answer y (yes) or n (no): ");
         std::fflush(stdout);
     }
-    std::printf("\n");
+    std::printf("\n(end of input: the answer is No)\n");
     return IDNO;
 }
 
@@ -83,7 +95,14 @@ int main(int argc, char** argv) {
         std::fputs(host::kUninstallerUsage, stdout);
         return 0;
     }
+    std::error_code ec;
+    if (!options.machine.empty()) {
+        options.machine =
+            std::filesystem::absolute(options.machine, ec).lexically_normal().string();
+    }
     const std::string& machine = options.machine;
+    const bool existed = !machine.empty() && std::filesystem::exists(machine, ec);
+    const bool loaded = existed && sim::machine::HoldsMachine(machine);
     std::vector<const char*> args = {argv[0]};
     for (const std::string& arg : options.programArgs) {
         args.push_back(arg.c_str());
@@ -91,8 +110,20 @@ int main(int argc, char** argv) {
     if (machine.empty()) {
         sim::machine::InstallDefault();
     } else if (!sim::machine::Open(machine, &error)) {
+        if (!existed && std::filesystem::is_empty(machine, ec) && !ec) {
+            std::filesystem::remove(machine, ec); // made by the refused run itself
+        }
         std::fprintf(stderr, "uninstaller: cannot load the machine: %s\n", error.c_str());
         return 2;
+    }
+    if (options.language != 0) {
+        sim::SetUserDefaultLangID(static_cast<LANGID>(options.language));
+    }
+    if (machine.empty()) {
+        std::printf("machine: fresh, not kept\n");
+    } else {
+        std::printf("machine: %s (%s; saved at the end)\n", machine.c_str(),
+                    loaded ? "loaded" : "fresh");
     }
     sim::ClearOperationLog();
     sim::msgbox::SetAnswerSource(AskOnTerminal);

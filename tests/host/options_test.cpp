@@ -3,6 +3,10 @@
 // uninstaller host hands the program only what follows "--".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,7 @@ TEST(UninstallerOptions, HostOptionsComeFirstAndTheProgramGetsWhatFollowsTheMark
         bool help;
         const char* machine;
         std::vector<std::string> program;
+        int language = 0;
     };
     const Case cases[] = {
         {{}, false, "", {}},
@@ -100,6 +105,7 @@ TEST(UninstallerOptions, HostOptionsComeFirstAndTheProgramGetsWhatFollowsTheMark
         {{"--machine", "m"}, false, "m", {}},
         {{"--machine=m", "--"}, false, "m", {}},
         {{"--", "--help"}, false, "", {"--help"}},
+        {{"--lang", "1031", "--", "--lang"}, false, "", {"--lang"}, 1031},
         {{"--machine", "m", "--", "x", "--machine", "--", "y z"},
          false,
          "m",
@@ -112,12 +118,14 @@ TEST(UninstallerOptions, HostOptionsComeFirstAndTheProgramGetsWhatFollowsTheMark
         EXPECT_EQ(o.help, c.help);
         EXPECT_EQ(o.machine, c.machine);
         EXPECT_EQ(o.programArgs, c.program);
+        EXPECT_EQ(o.language, c.language);
     }
 }
 
 TEST(UninstallerOptions, AnythingElseBeforeTheMarkerIsRefused) {
     const std::vector<std::string> bad[] = {
-        {"x"}, {"/s"}, {"--machine"}, {"--machine", ""}, {"--silent"}, {"--help=1"},
+        {"x"},        {"/s"},       {"--machine"},   {"--machine", ""},
+        {"--silent"}, {"--help=1"}, {"--lang", "0"}, {"--lang", "1031x"},
     };
     for (const std::vector<std::string>& args : bad) {
         SCOPED_TRACE(args[0]);
@@ -127,6 +135,48 @@ TEST(UninstallerOptions, AnythingElseBeforeTheMarkerIsRefused) {
         EXPECT_NE(error.find("--"), std::string::npos) << error;
         EXPECT_TRUE(o.programArgs.empty());
     }
+}
+
+TEST(LanguageName, NamesTheVariantOrItsPrimaryLanguage) {
+    EXPECT_EQ(host::LanguageName(1033), "1033 English (United States)");
+    EXPECT_EQ(host::LanguageName(1049), "1049 Russian");
+    EXPECT_EQ(host::LanguageName(2058), "2058 Spanish (Mexico)");
+    EXPECT_EQ(host::LanguageName(9), "9 English (neutral)");
+    EXPECT_EQ(host::LanguageName(0x0C19), "3097 Russian (sublanguage 3)");
+    EXPECT_EQ(host::LanguageName(9999), "9999 (a language without a name here)");
+}
+
+// The pictures folder is tried before the run, and what the trial made goes
+// again: only a picture brings the folder into being.
+TEST(PictureFolder, AFolderThatCannotTakeAPictureIsRefusedWithItsReason) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("picture_folder_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "there");
+    std::ofstream((dir / "file").string()) << "x";
+    std::string error;
+
+    EXPECT_TRUE(host::CheckPictureFolder((dir / "there").string(), &error)) << error;
+    EXPECT_TRUE(fs::is_empty(dir / "there"));
+    EXPECT_TRUE(host::CheckPictureFolder((dir / "new" / "deeper").string(), &error)) << error;
+    EXPECT_FALSE(fs::exists(dir / "new"));
+
+    struct Case {
+        std::string folder;
+        std::string error;
+    };
+    const Case cases[] = {
+        {(dir / "file").string(), (dir / "file").string() + ": is a file, not a folder"},
+        {(dir / "file" / "x").string(), (dir / "file" / "x").string() + ": " +
+                                            (dir / "file").string() + " is a file, not a folder"},
+        {"/proc/lumivex-pictures", "/proc/lumivex-pictures: cannot be made: "
+                                   "/proc/lumivex-pictures: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(host::CheckPictureFolder(c.folder, &error));
+        EXPECT_EQ(error, c.error);
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

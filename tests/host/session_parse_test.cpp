@@ -3,6 +3,8 @@
 // expected, before anything runs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -206,13 +208,35 @@ TEST(SessionParse, TheCommittedSessionsParse) {
     }
 }
 
-TEST(SessionParse, AMissingFileIsNamed) {
+// Any file that can be read is a session: a pipe as well as a regular file. A
+// missing file, a folder and a device that never ends are named as such.
+TEST(SessionParse, ASessionIsReadFromAnyReadableFile) {
     std::vector<SessionAction> actions;
     std::string error;
-    EXPECT_FALSE(host::LoadSessionFile("/nonexistent/x.session", &actions, &error));
-    EXPECT_EQ(error, "/nonexistent/x.session: no such file");
-    EXPECT_FALSE(host::LoadSessionFile("/tmp", &actions, &error));
-    EXPECT_EQ(error, "/tmp: no such file");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string text = "wait\nquit\n";
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    EXPECT_TRUE(host::LoadSessionFile("/dev/fd/" + std::to_string(fds[0]), &actions, &error))
+        << error;
+    close(fds[0]);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[1].kind, Kind::Quit);
+
+    struct Case {
+        const char* path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"/nonexistent/x.session", "/nonexistent/x.session: no such file"},
+        {"/tmp", "/tmp: is a folder, not a session file"},
+        {"/dev/zero", "/dev/zero: more than 16 MiB; a session file is a short text"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(host::LoadSessionFile(c.path, &actions, &error));
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 } // namespace

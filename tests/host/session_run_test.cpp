@@ -46,7 +46,7 @@ std::string Play(const std::string& session, int depth = 16, LANGID language = 1
             .string();
     host::QueueSession(actions, output);
     EXPECT_EQ(sim::ui::RunWinMain(WinMain), 0);
-    EXPECT_EQ(sim::script::PendingActions(), 0u);
+    EXPECT_EQ(host::UnplayedLines(0), "");
     return printed;
 }
 
@@ -70,6 +70,19 @@ TEST(SessionRun, TheColourDepthMessageIsPrintedWithItsCaptionAndExactText) {
     EXPECT_TRUE(Contains(out, "  Video Gamma Correction is NOT AVAILABLE in 256 Color Mode.\n"))
         << out;
     EXPECT_FALSE(Contains(out, "not available at this depth"));
+}
+
+// Esc and the close box end the OK-only colour-depth box with OK, as on Windows.
+TEST(SessionRun, EscAndTheCloseBoxEndTheColourDepthBox) {
+    std::string out = Play("tray lbuttondown\nmenu desktop\nkey esc\n"
+                           "tray lbuttondown\nmenu video\nclose\nquit\n",
+                           8);
+    ASSERT_EQ(sim::msgbox::Shown().size(), 2u);
+    EXPECT_EQ(sim::msgbox::Shown()[0].result, IDOK);
+    EXPECT_EQ(sim::msgbox::Shown()[1].result, IDOK);
+    EXPECT_TRUE(Contains(out, "  Desktop Gamma Correction is NOT AVAILABLE in 256 Color Mode.\n"
+                              "> key esc\n"))
+        << out;
 }
 
 TEST(SessionRun, AMessageTextKeepsItsLineBreak) {
@@ -131,6 +144,7 @@ TEST(SessionRun, EveryActionReachesTheProgram) {
 show menu
 tray lbuttondown
 menu dismiss
+show menu
 tray lbuttondown
 show menu
 menu desktop
@@ -169,7 +183,10 @@ show tooltip
 quit
 )");
     // The right-button press opens no menu; the dismissed one chose nothing.
-    EXPECT_TRUE(Contains(out, "> tray rbuttondown\nmenu: no menu has been opened\n")) << out;
+    EXPECT_TRUE(Contains(out, "> tray rbuttondown\nmenu: none is open\n")) << out;
+    EXPECT_TRUE(Contains(out, "> menu dismiss\nmenu: none is open\n> tray lbuttondown\nmenu:\n"
+                              "  40001 \"Desktop Gamma Correction \"\n"))
+        << out;
     ASSERT_EQ(sim::ui::TrackedMenus().size(), 4u);
     EXPECT_EQ(sim::ui::TrackedMenus()[0].chosen, 0u);
     // Scroll codes: SB_RIGHT to 64, code 7 (SB_RIGHT again) by number, a thumb.
