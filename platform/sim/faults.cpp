@@ -33,8 +33,9 @@ State& S() {
 
 int ErrorNamed(const std::string& name) {
     static const std::map<std::string, int> names = {
-        {"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EPERM", EPERM},
-        {"EROFS", EROFS}, {"ENOENT", ENOENT}, {"EDQUOT", EDQUOT}, {"EBUSY", EBUSY},
+        {"EIO", EIO},       {"ENOSPC", ENOSPC},         {"EACCES", EACCES}, {"EPERM", EPERM},
+        {"EROFS", EROFS},   {"ENOENT", ENOENT},         {"EDQUOT", EDQUOT}, {"EBUSY", EBUSY},
+        {"EEXIST", EEXIST}, {"EOPNOTSUPP", EOPNOTSUPP}, {"EMLINK", EMLINK}, {"EXDEV", EXDEV},
     };
     auto found = names.find(name);
     if (found != names.end()) {

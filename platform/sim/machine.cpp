@@ -148,9 +148,15 @@ std::string KindOf(const struct stat& st) {
 
 // A folder inside dir; a symbolic link there fails with ELOOP, a file with ENOTDIR.
 Fd OpenDirAt(int dir, const std::string& name) {
-    return Fd(Sys("open", [&] {
+    Fd fd(Sys("open", [&] {
         return openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }));
+    struct stat st = {};
+    if (!fd.ok() && errno == ENOTDIR && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode)) {
+        errno = ELOOP; // a link to a folder is refused as a link
+    }
+    return fd;
 }
 
 std::string OpenWhy(int err) {
