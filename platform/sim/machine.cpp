@@ -960,6 +960,10 @@ bool RollForward(int root, const Journal& j, Steps* steps, std::string* why) {
 // finished; running it again after a crash goes on where it stopped.
 bool Undo(int root, const Journal& j, std::string* why) {
     std::set<std::string> kept;
+    std::map<std::string, std::string> tempOf;
+    for (const auto& [temp, final] : j.renames) {
+        tempOf[final] = temp;
+    }
     for (const auto& [second, final] : j.keeps) {
         kept.insert(final);
         int err = 0;
@@ -971,20 +975,28 @@ bool Undo(int root, const Journal& j, std::string* why) {
         }
         const std::string secondName = fs::path(second).filename().string();
         const std::string finalName = fs::path(final).filename().string();
-        struct stat old = {};
-        if (StatAt(dir.get(), secondName, &old) != 0) {
+        struct stat st = {};
+        if (StatAt(dir.get(), secondName, &st) != 0) {
             if (errno == ENOENT) {
                 continue; // put back before
             }
             *why = second + ": cannot be examined: " + Why(errno);
             return false;
         }
-        // A rename onto another name of the same file would do nothing.
-        struct stat now = {};
-        bool same = StatAt(dir.get(), finalName, &now) == 0 && now.st_dev == old.st_dev &&
-                    now.st_ino == old.st_ino;
-        if (same ? UnlinkAt(dir.get(), secondName) != 0
-                 : RenameAt(dir.get(), secondName, finalName) != 0) {
+        // The old file is still in place while its replacement is not yet
+        // renamed in (the temporary file is there) or its removal not done.
+        auto temp = tempOf.find(final);
+        const std::string looked = temp != tempOf.end() ? temp->second : final;
+        bool inPlace = true;
+        if (StatAt(dir.get(), fs::path(looked).filename().string(), &st) != 0) {
+            if (errno != ENOENT) {
+                *why = looked + ": cannot be examined: " + Why(errno);
+                return false;
+            }
+            inPlace = false;
+        }
+        if (inPlace ? UnlinkAt(dir.get(), secondName) != 0
+                    : RenameAt(dir.get(), secondName, finalName) != 0) {
             *why = final + ": cannot be put back: " + Why(errno);
             return false;
         }
