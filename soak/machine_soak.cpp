@@ -242,7 +242,8 @@ int main(int argc, char** argv) {
         RunOnce(kLumivex, run);
         both[1] = StateOf(run);
     }
-    std::printf("seed %llu; calls on the folder per run: lumivex %ld..%ld, uninstaller %ld..%ld\n",
+    std::printf("seed %llu; calls on the folder per run: lumivex %ld (a new folder) and %ld, "
+                "uninstaller %ld (a new folder) and %ld\n",
                 seed, singles[0].calls, singles[2].calls, singles[1].calls, singles[3].calls);
 
     const char* const kErrors[] = {"EIO", "ENOSPC", "EACCES", "EPERM", "EROFS", "EDQUOT"};
