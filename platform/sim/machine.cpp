@@ -1122,6 +1122,27 @@ bool UndoAll(int root, Journal j, std::string* why) {
     return Undo(root, j, why) && RemoveJournal(root, why);
 }
 
+// Every place the journal names is reached without a link; otherwise neither
+// finishing nor undoing may start, so that the folder stays as it is.
+bool ReachableWithoutLinks(int root, const Journal& j, std::string* why) {
+    std::vector<std::string> places = j.removals;
+    for (const auto& [temp, final] : j.renames) {
+        places.push_back(final);
+    }
+    for (const auto& [second, final] : j.keeps) {
+        places.push_back(final);
+    }
+    for (const std::string& place : places) {
+        int err = 0;
+        fs::path at;
+        if (!OpenParent(root, fs::path(place), &err, &at).ok() && err != ENOENT) {
+            *why = at.string() + ": " + OpenWhy(err);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Finishes or undoes what an interrupted save left, and removes the files of
 // the store's own that any run left; the caller holds the lock.
 bool Recover(int root, const std::string& shown, std::string* error) {
@@ -1149,7 +1170,9 @@ bool Recover(int root, const std::string& shown, std::string* error) {
             return false;
         }
         bool done = false;
-        if (journal.state == Journal::State::Pending) {
+        if (!ReachableWithoutLinks(root, journal, &why)) {
+            done = false;
+        } else if (journal.state == Journal::State::Pending) {
             done = RollBack(root, journal, &why) && RemoveJournal(root, &why);
         } else if (journal.state == Journal::State::Committed) {
             done = Finish(root, journal, nullptr, &why);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -393,9 +394,25 @@ TEST_F(MachineStore, AnInterruptedSaveIsNeverFinishedThroughALink) {
     const size_t outsideFiles = std::distance(fs::recursive_directory_iterator(outside),
                                               fs::recursive_directory_iterator());
 
+    auto files = [](const fs::path& where) {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : fs::directory_iterator(where)) {
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                out[entry.path().filename().string()] = bytes.str();
+            }
+        }
+        return out;
+    };
+    const std::map<std::string, std::string> before = files(folder);
+
     std::string error;
     EXPECT_FALSE(sim::machine::Open(folder.string(), &error));
     EXPECT_NE(error.find("drive_c/WINDOWS: a symbolic link"), std::string::npos) << error;
+    // Neither finished nor undone in part: the record and the files as they were.
+    EXPECT_EQ(files(folder), before);
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(outside),
                             fs::recursive_directory_iterator()),
               static_cast<std::ptrdiff_t>(outsideFiles));
