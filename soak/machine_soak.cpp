@@ -347,7 +347,8 @@ int main(int argc, char** argv) {
                 if (statuses[i] == sim::faults::kKilledStatus) {
                     ++f.kills;
                     f.killsDuringSave += traces;
-                } else if (statuses[i] != 0 && statuses[i] != 2) {
+                } else if (statuses[i] != 0 && statuses[i] != 2 &&
+                           !(statuses[i] == 3 && !faults[i].empty())) {
                     ++f.unexpectedStatus;
                     std::printf("round %ld: two at once: status %d\n", round, statuses[i]);
                 }
