@@ -85,6 +85,11 @@ target_link_libraries(lumivex PRIVATE lumivex_core lumivex_session)
 if(EXISTS ${UNINSTALLER_ENTRY})
     add_executable(uninstaller ${CMAKE_SOURCE_DIR}/platform/host/uninstaller_host.cpp)
     target_link_libraries(uninstaller PRIVATE uninstaller_core host_parsing)
+    # The machine folder's soak run (scripts/soak.sh), never part of the tests.
+    add_executable(machine_soak ${CMAKE_SOURCE_DIR}/soak/machine_soak.cpp)
+    target_link_libraries(machine_soak PRIVATE win32sim)
+    target_compile_definitions(machine_soak PRIVATE LUMIVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_dependencies(machine_soak lumivex uninstaller)
 endif()
 
 # Tests: one executable per folder under tests/. The folder decides what it

@@ -174,6 +174,12 @@ std::vector<std::string> Seeds() {
     seeds.push_back(std::string("REGEDIT4\r\n") + kSeparator + "in-use C:\\a\r\r\n" + kSeparator +
                     "a\r\nbytes" + kSeparator + "0\nzero..");
     seeds.push_back("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n\"x\"=\"123\"\r\n");
+    // Once found: one folder under two spellings (a save into a new folder
+    // merged them), and a directory line holding a carriage return (loaded,
+    // then refused by the save).
+    seeds.push_back(reg + kSeparator + "" + kSeparator + "WINDOWS/a\none" + kSeparator +
+                    "WiNDOWS/b\ntwo");
+    seeds.push_back(reg + kSeparator + "windows-directory C:\\WIN\rDOWS\n");
     return seeds;
 }
 

@@ -3,8 +3,12 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <stdexcept>
+
+#include "platform/sim/faults.h"
+#include "platform/sim/wm.h"
 
 namespace {
 
@@ -36,8 +40,20 @@ iconv_t Converter(UINT codePage, bool toWide) {
         return found->second;
     }
     std::string name = "CP" + std::to_string(codePage);
-    iconv_t cd =
-        toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    if (int injected = sim::faults::Before("iconv_open")) {
+        errno = injected;
+    } else {
+        cd = toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    }
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // Not the caller's fault but the system's under the simulator (its
+        // conversion modules missing): the run stops with the reason, as a
+        // session that cannot go on does, instead of showing wrong text.
+        sim::wm::Fail("the system's converter for code page " + std::to_string(codePage) +
+                      " cannot be opened (" + std::strerror(errno) +
+                      "); the simulated Windows cannot show its text");
+    }
     converters.open.emplace(key, cd);
     return cd;
 }
@@ -45,13 +61,11 @@ iconv_t Converter(UINT codePage, bool toWide) {
 // A code page outside the platform's list is an error of the caller, never a
 // conversion that quietly loses characters.
 iconv_t KnownConverter(UINT codePage, bool toWide) {
-    iconv_t cd = sim::IsKnownCodePage(codePage) ? Converter(codePage, toWide)
-                                                : reinterpret_cast<iconv_t>(-1);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (!sim::IsKnownCodePage(codePage)) {
         throw std::invalid_argument("code page " + std::to_string(codePage) +
                                     " is not one of the simulated Windows");
     }
-    return cd;
+    return Converter(codePage, toWide);
 }
 
 // Runs one conversion to its end, the converter's held-back output included:

@@ -15,13 +15,22 @@
 // The folder holds only regular files and folders: a symbolic link, FIFO,
 // device or socket in it is refused at load. It is the machine's store:
 //   - a save writes all of its changes or none: every changed file goes beside
-//     its place first, save.journal records the switch, and only then are the
-//     files renamed into place; a crash at any instant leaves a folder that
-//     loads as the old or the new state, and the next load finishes or undoes
-//     what the crash left;
+//     its place first, every old file it replaces or removes gets a second
+//     name, save.journal records the switch, and only then are the files
+//     renamed into place and removed; a crash at any instant leaves a folder
+//     that loads as the old or the new state, and the next start finishes or
+//     undoes what the crash left and removes every file of a run's own;
+//   - a step of a save that fails fails the save with its reason and puts
+//     every old file back;
+//   - the save works on the folder it locked, held open from the load, and
+//     never follows a link: a folder moved, replaced or removed during the
+//     run, or a link put into it, is refused with nothing written;
 //   - one program at a time: the folder is locked from the load to the end of
 //     the save; another program waits for it (SetLockWait) and then refuses;
-//   - a damaged, cut or foreign file is refused, never loaded short.
+//   - a damaged, cut or foreign file is refused, never loaded short, and so is
+//     whatever the save could not write back (one name under two spellings, a
+//     line break inside an entry); an error while reading the folder is never
+//     taken for "no machine here".
 #pragma once
 
 #include <chrono>
@@ -29,7 +38,8 @@
 
 namespace sim::machine {
 
-// True when the folder exists and holds anything at all.
+// True when the folder exists and holds anything at all, or cannot be looked
+// at (an error is left for Load to report, never taken for an empty folder).
 bool HoldsMachine(const std::string& folder);
 
 // Replaces the whole machine (registry, files, the two directories) with the
@@ -53,6 +63,8 @@ void SetLockWait(std::chrono::milliseconds wait);
 
 // With this variable set to N in its environment, a process ends with
 // kKilledAtStepStatus right after step N of a save, as if it crashed there.
+// A kill or an error at any single call on the folder is injected with
+// LUMIVEX_SIM_FAULTS (faults.h).
 inline constexpr const char* kKillAfterStepVariable = "LUMIVEX_MACHINE_KILL_AFTER_STEP";
 inline constexpr int kKilledAtStepStatus = 86;
 
@@ -65,7 +77,8 @@ void InstallDefault();
 
 // What the hosts do with a machine folder before the run: create and lock it,
 // finish an interrupted save, make sure the run's save can be written, then
-// load it when it holds a machine, otherwise start from InstallDefault().
+// load it when it holds a machine, otherwise (known to be empty) start from
+// InstallDefault().
 bool Open(const std::string& folder, std::string* error);
 
 } // namespace sim::machine

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/sim/faults.h"
 #include "platform/sim/machine.h"
 #include "platform/win32.h"
 
@@ -240,6 +243,13 @@ TEST_F(MachineFolder, ABadMachineFileLoadsNothingAndNamesFileAndLine) {
          ": line 6: "},
         {"manifest cut inside a line", "machine.txt",
          [](const std::string& t) { return t.substr(0, t.size() - 3); }, ": line "},
+        // The save could not write it back: the whole run's work would be lost.
+        {"manifest directory holding a carriage return", "machine.txt",
+         [](const std::string& t) { return t + "windows-directory C:\\WIN\rDOWS\n"; },
+         ": line 6: a carriage return inside the line"},
+        {"manifest directory ending in two carriage returns", "machine.txt",
+         [](const std::string& t) { return t + "system-directory C:\\SYS\r\r\n"; },
+         ": line 6: a carriage return inside the line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -625,6 +635,178 @@ TEST_F(MachineFolder, ADamagedSaveRecordIsRefusedAndKept) {
             << error;
         EXPECT_EQ(Snapshot(folder), before);
     }
+}
+
+// A folder under drive_c replaced by a link after the load: the save never
+// follows it out of the machine folder (it used to delete the files the link
+// led to), refuses with the reason, and writes nothing.
+TEST_F(MachineFolder, ALinkPutInAfterTheLoadIsNeverFollowedBySave) {
+    struct Case {
+        const char* name;
+        const char* replaced; // under the folder, replaced by a link to the outside copy
+        const char* expected; // in the error
+    };
+    const Case cases[] = {
+        {"the folder of a deleted file", "drive_c/WINDOWS/SYSTEM", "drive_c/WINDOWS/SYSTEM: "},
+        {"a folder further up", "drive_c/WINDOWS", "drive_c/WINDOWS: "},
+        {"drive_c itself", "drive_c", "drive_c: "},
+        {"the deleted file itself", "drive_c/WINDOWS/SYSTEM/zorbqkps.dll",
+         "drive_c/WINDOWS/SYSTEM/zorbqkps.dll: a symbolic link"},
+    };
+    const fs::path outside = folder.string() + ".outside";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        fs::remove_all(outside);
+        SaveAndLoadDefault();
+        ASSERT_TRUE(DeleteFile("C:\\WINDOWS\\SYSTEM\\zorbqkps.dll"));
+        sim::registry::SetString("Software\\Changed", "x", "y");
+        // The outside holds what the folder held; the folder a link to it.
+        fs::copy(folder / c.replaced, outside, fs::copy_options::recursive);
+        auto outsideNow = [&] {
+            return fs::is_directory(outside)
+                       ? Snapshot(outside)
+                       : std::map<std::string, std::string>{{"", ReadText(outside)}};
+        };
+        const std::map<std::string, std::string> outsideBefore = outsideNow();
+        fs::remove_all(folder / c.replaced);
+        if (fs::is_directory(outside)) {
+            fs::create_directory_symlink(outside, folder / c.replaced);
+        } else {
+            fs::create_symlink(outside, folder / c.replaced);
+        }
+        const std::string registryBefore = ReadText(folder / "registry.reg");
+
+        std::string error;
+        EXPECT_FALSE(sim::machine::Save(folder.string(), &error));
+        EXPECT_NE(error.find((folder / c.expected).string()), std::string::npos) << error;
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+        EXPECT_NE(error.find("nothing was written"), std::string::npos) << error;
+        EXPECT_EQ(outsideNow(), outsideBefore);
+        EXPECT_TRUE(fs::is_symlink(folder / c.replaced));
+        EXPECT_EQ(ReadText(folder / "registry.reg"), registryBefore);
+    }
+    fs::remove_all(outside);
+}
+
+// The folder moved away during the run, and another made at its name (which
+// another program may have locked and saved meanwhile), or only removed: the
+// save writes into neither and says why. It used to save into the new
+// folder without its lock, or make a new folder.
+TEST_F(MachineFolder, AFolderMovedOrRemovedDuringTheRunIsNotSavedInto) {
+    const fs::path moved = folder.string() + ".moved";
+    for (bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "moved and replaced" : "removed");
+        TearDown();
+        fs::remove_all(moved);
+        SaveAndLoadDefault();
+        sim::registry::SetString("Software\\Changed", "x", "y");
+        const std::map<std::string, std::string> before = Snapshot(folder);
+        fs::rename(folder, moved);
+        std::map<std::string, std::string> other;
+        if (replaced) {
+            WriteText(folder / "registry.reg", "theirs");
+            other = Snapshot(folder);
+        }
+        std::string error;
+        EXPECT_FALSE(sim::machine::Save(folder.string(), &error));
+        EXPECT_EQ(error, folder.string() +
+                             (replaced ? ": the machine folder was moved or replaced during the "
+                                         "run (the name no longer leads to the folder that was "
+                                         "locked); nothing was written"
+                                       : ": the machine folder was removed during the run; "
+                                         "nothing was written"));
+        EXPECT_EQ(Snapshot(moved), before);
+        EXPECT_EQ(fs::exists(folder), replaced);
+        if (replaced) {
+            EXPECT_EQ(Snapshot(folder), other);
+        }
+        // The lock went with the refused save: the folder can be saved anew.
+        ASSERT_TRUE(sim::machine::Save(folder.string(), &error)) << error;
+    }
+    fs::remove_all(moved);
+}
+
+// One folder under two spellings, which Windows' names cannot tell apart:
+// refused at the load, naming both, before a save merged them into one.
+TEST_F(MachineFolder, TwoSpellingsOfOneNameAreRefusedNamingBoth) {
+    struct Case {
+        const char* made;     // under drive_c
+        const char* expected; // the error, after the folder
+    };
+    const Case cases[] = {
+        {"WiNDOWS/extra.txt", "/drive_c/WiNDOWS: the same folder for Windows as "},
+        {"windows", "/drive_c/windows: the same file for Windows as "},
+        {"WINDOWS/system/x.dll", "/drive_c/WINDOWS/system: the same folder for Windows as "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        TearDown();
+        SaveAndLoadDefault();
+        sim::machine::Release(folder.string());
+        WriteText(folder / "drive_c" / c.made, "x");
+        sim::registry::SetString("Software\\Marker", "Kept", "yes");
+        const std::string registry = sim::registry::ExportRegedit4();
+        std::string error;
+        EXPECT_FALSE(sim::machine::Load(folder.string(), &error));
+        EXPECT_EQ(error.rfind(folder.string() + c.expected, 0), 0u) << error;
+        EXPECT_NE(error.find("(names differ only in case)"), std::string::npos) << error;
+        EXPECT_EQ(sim::registry::ExportRegedit4(), registry);
+    }
+}
+
+// Another program makes the folder at the instant this one would: that is
+// the folder to lock, not an error ("cannot be created: Success").
+TEST_F(MachineFolder, AFolderMadeByAnotherAtTheSameInstantIsOpened) {
+    ASSERT_TRUE(sim::faults::Set("mkdir#1=EEXIST"));
+    std::string error;
+    EXPECT_TRUE(sim::machine::Open(folder.string(), &error)) << error;
+    EXPECT_TRUE(fs::is_directory(folder));
+    sim::machine::Release(folder.string());
+    // An error of the look at the folder is never taken for "no machine here".
+    ASSERT_TRUE(sim::faults::Set("stat#1=EIO"));
+    EXPECT_FALSE(sim::machine::Open(folder.string(), &error));
+    EXPECT_EQ(error, folder.string() + ": cannot be examined: Input/output error");
+    sim::faults::Set("");
+}
+
+// A file that cannot be removed (immutable): the save fails with the reason
+// and the folder keeps its old state; the save used to report success.
+TEST_F(MachineFolder, AFileThatCannotBeRemovedFailsTheSaveAndKeepsTheOldState) {
+    SaveAndLoadDefault();
+    const fs::path stuck = folder / "drive_c" / "WINDOWS" / "SYSTEM" / "zorbqkps.dll";
+    int fd = open(stuck.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    close(fd);
+    if (!immutable) {
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    }
+    struct Unstick {
+        fs::path path;
+        ~Unstick() {
+            int fd = open(path.c_str(), O_RDONLY);
+            int flags = 0;
+            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    } unstick{stuck};
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    sim::registry::SetString("Software\\Changed", "x", "y");
+    ASSERT_TRUE(DeleteFile("C:\\WINDOWS\\SYSTEM\\zorbqkps.dll"));
+    ASSERT_TRUE(DeleteFile("C:\\WINDOWS\\SYSTEM\\vga.drv"));
+    std::string error;
+    EXPECT_FALSE(sim::machine::Save(folder.string(), &error));
+    EXPECT_NE(error.find("zorbqkps.dll"), std::string::npos) << error;
+    EXPECT_NE(error.find("Operation not permitted"), std::string::npos) << error;
+    EXPECT_EQ(Snapshot(folder), before);
 }
 
 } // namespace
