@@ -232,6 +232,27 @@ TEST(Startup, PaletteModeAtStartAndDisplayChangesWithoutADialog) {
     EXPECT_EQ(Start(machine), 0);
 }
 
+// Every record lumivex hands the shell, to add, modify or delete its icon, is
+// the first form, the only one Windows 95 knows, and the shell takes each.
+// Fails if NotifyTrayIcon's cbSize is changed to sizeof data (today's whole
+// record) or to a fixed 88 (the first form of the 32-bit layout only).
+TEST(TrayRecord, EveryCallPassesTheFirstFormAndTheShellTakesIt) {
+    OpenDesktop();
+    sim::script::ToggleCheckBox(kOnOff);
+    sim::script::PressButton(IDOK);
+    Quit();
+    EXPECT_EQ(Start(Machine{}), 0);
+
+    std::vector<DWORD> actions;
+    for (const auto& call : sim::shell::TrayCalls()) {
+        actions.push_back(call.message);
+        EXPECT_EQ(call.size, NOTIFYICONDATA_V1_SIZE);
+        EXPECT_TRUE(call.result);
+    }
+    // The add, the opening's On/Off command, the user's, and the delete.
+    EXPECT_EQ(actions, (std::vector<DWORD>{NIM_ADD, NIM_MODIFY, NIM_MODIFY, NIM_DELETE}));
+}
+
 TEST(TrayTip, ComposedFromTheUsersStringTableAndBothTargets) {
     struct Case {
         LANGID language;
