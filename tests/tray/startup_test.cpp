@@ -2,6 +2,7 @@
 // running, the hidden tray window and its icon, the colour depth it starts
 // with and the display-mode changes it follows, and the end of the program.
 #include "adapter/detection.h"
+#include "adapter/extended_registers.h"
 #include "tests/tray/session.h"
 
 namespace {
@@ -227,6 +228,38 @@ TEST(Startup, PaletteModeAtStartAndDisplayChangesWithoutADialog) {
         EXPECT_EQ(colorDepth, 8);
         EXPECT_EQ(BoardState(), at16);
         EXPECT_TRUE(sim::ui::DialogRuns().empty());
+    });
+    Quit();
+    EXPECT_EQ(Start(machine), 0);
+}
+
+// The window's base is read from the chip at the first register access and
+// kept: a display change neither reads it again nor follows a chip whose base
+// registers were changed meanwhile, and the next selection writes the kept
+// base back. Fails if InitCorrections, which each change to a deep mode runs,
+// clears the kept base (ioBase = 0 added to its first line).
+TEST(Startup, TheBaseReadAtTheFirstAccessIsKeptThroughADisplayChange) {
+    Machine machine;
+    machine.desktop = kDesktopOn;
+    sim::script::Do("the chip's base registers change", [] {
+        EXPECT_EQ(ioBase, 0xD000);
+        sim::TheBoard().SetExtendedBase(0xB000);
+        sim::TheBoard().ClearTrace();
+    });
+    sim::script::ChangeDisplayMode(24);
+    Check("after the change", [] {
+        int baseReads = 0;
+        int atKeptBase = 0;
+        for (const auto& e : sim::TheBoard().Trace()) {
+            baseReads += e.IsPortAccess() && e.width == 16 && e.op == adapter_model::Op::In;
+            atKeptBase += e.IsPortAccess() && e.port == 0xD000;
+        }
+        EXPECT_EQ(baseReads, 0);
+        EXPECT_GT(atKeptBase, 0);
+        EXPECT_EQ(ioBase, 0xD000);
+        EXPECT_EQ(sim::TheBoard().ExtendedBase(), 0xD000);
+        EXPECT_EQ(Board256(), ExpectedPalette({20, -5, 0}, {-10, 0, 33}, 256));
+        EXPECT_EQ(sim::TheBoard().DesktopSource(), 1);
     });
     Quit();
     EXPECT_EQ(Start(machine), 0);
