@@ -1,6 +1,8 @@
 // Start-up of lumivex on the simulated machine: the gate that keeps it from
 // running, the hidden tray window and its icon, the colour depth it starts
 // with and the display-mode changes it follows, and the end of the program.
+#include <climits>
+
 #include "adapter/detection.h"
 #include "adapter/extended_registers.h"
 #include "tests/tray/session.h"
@@ -98,6 +100,30 @@ TEST(StartupGate, ChipIdsFrom0x5D17OnStart) {
             EXPECT_EQ(sim::shell::TrayCalls()[calls].message, (DWORD)NIM_ADD);
             EXPECT_EQ(adapterInfo.chipId, chip);
         }
+    }
+}
+
+// Any probe result but 0 lets start-up go on: a driver that answers -1 as well
+// as 1, and a driver that does not answer on a chip that shows its signature.
+// Fails if WinMain's test ProbeAdapter() == 0 is changed to <= 0, or the
+// probe's own test of the escape's result == 0 to <= 0 (which sends -1 to the
+// signature test).
+TEST(StartupGate, EveryProbeResultButZeroGoesOn) {
+    struct Case {
+        int ic;
+        BYTE reg11;
+    };
+    const Case cases[] = {{-1, 'X'}, {1, 'X'}, {0, 'K'}, {INT_MIN, 'X'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ic);
+        sim::TheBoard().Driver().SetReply("IC", {c.ic, {}, 0});
+        sim::TheBoard().SetSequencer(0x11, c.reg11);
+        sim::TheBoard().SetSequencer(0x12, 'T');
+        size_t calls = sim::shell::TrayCalls().size();
+        Quit();
+        EXPECT_EQ(RunLumivex(), 0);
+        ASSERT_EQ(sim::shell::TrayCalls().size(), calls + 2);
+        EXPECT_EQ(sim::shell::TrayCalls()[calls].message, (DWORD)NIM_ADD);
     }
 }
 
