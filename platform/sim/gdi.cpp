@@ -625,8 +625,9 @@ std::string Size(int width, int height) {
 HDC GetDC(HWND window) {
     HDC dc = GetDCNow(window);
     if (Recording()) {
-        Record("GetDC(" + (window == nullptr ? std::string("screen") : NameOfWindow(window)) +
-               ") -> " + NameOf(dc));
+        std::string line =
+            "GetDC(" + (window == nullptr ? std::string("screen") : NameOfWindow(window));
+        Record(line + ") -> " + NameOf(dc));
     }
     return dc;
 }
@@ -647,7 +648,8 @@ int ReleaseDC(HWND window, HDC dc) {
 HDC CreateCompatibleDC(HDC dc) {
     HDC made = CreateCompatibleDCNow(dc);
     if (Recording()) {
-        Record("CreateCompatibleDC(" + NameOf(dc) + ") -> " + NameOf(made));
+        std::string line = "CreateCompatibleDC(" + NameOf(dc) + ") -> ";
+        Record(line + NameOf(made));
     }
     return made;
 }
@@ -677,8 +679,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     HBITMAP made = CreateCompatibleBitmapNow(dc, width, height);
     if (Recording()) {
-        Record("CreateCompatibleBitmap(" + NameOf(dc) + ", " + Size(width, height) + ") -> " +
-               NameOf(made));
+        std::string line = "CreateCompatibleBitmap(" + NameOf(dc) + ", " + Size(width, height);
+        Record(line + ") -> " + NameOf(made));
     }
     return made;
 }
@@ -704,7 +706,9 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     HGDIOBJ previous = SelectObjectNow(dc, object);
     if (Recording()) {
-        Record("SelectObject(" + NameOf(dc) + ", " + NameOf(object) + ") -> " + NameOf(previous));
+        std::string line = "SelectObject(" + NameOf(dc);
+        line += ", " + NameOf(object);
+        Record(line + ") -> " + NameOf(previous));
     }
     return previous;
 }

@@ -311,8 +311,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
             rect == nullptr ? "null"
                             : std::to_string(rect->left) + "," + std::to_string(rect->top) + " " +
                                   std::to_string(rect->right) + "," + std::to_string(rect->bottom);
-        Record("FillRect(" + NameOf(dc) + ", " + area + ", " + NameOf(brush) + ") -> " +
-               std::to_string(result));
+        std::string line = "FillRect(" + NameOf(dc) + ", " + area + ", ";
+        Record(line + NameOf(brush) + ") -> " + std::to_string(result));
     }
     return result;
 }
@@ -321,10 +321,12 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
             DWORD rop) {
     BOOL result = BitBltNow(dest, x, y, width, height, source, sourceX, sourceY, rop);
     if (Recording()) {
-        Record("BitBlt(" + NameOf(dest) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
-               std::to_string(width) + "x" + std::to_string(height) + " <- " + NameOf(source) +
-               " " + std::to_string(sourceX) + "," + std::to_string(sourceY) + " " + RopName(rop) +
-               ") -> " + std::to_string(result));
+        std::string line = "BitBlt(" + NameOf(dest) + " " + std::to_string(x) + "," +
+                           std::to_string(y) + " " + std::to_string(width) + "x" +
+                           std::to_string(height) + " <- ";
+        line += NameOf(source);
+        Record(line + " " + std::to_string(sourceX) + "," + std::to_string(sourceY) + " " +
+               RopName(rop) + ") -> " + std::to_string(result));
     }
     return result;
 }
