@@ -7,6 +7,8 @@
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(offsetof(NOTIFYICONDATA, szTip) + 64 == 88, "the first tray record form is 88 bytes");
+#elif defined(_WIN64)
+static_assert(offsetof(NOTIFYICONDATA, szTip) + 64 == 104, "the 64-bit first form is 104 bytes");
 #endif
 
 #define STRING_SCRATCH_SIZE 128

@@ -229,7 +229,7 @@ HDC NewDc(DcKind kind, HWND window) {
 
 } // namespace
 
-HDC GetDC(HWND window) {
+static HDC GetDCNow(HWND window) {
     if (window != nullptr && Gdi().originSource) {
         POINT origin{0, 0};
         if (!Gdi().originSource(window, &origin)) {
@@ -240,7 +240,7 @@ HDC GetDC(HWND window) {
     return NewDc(window == nullptr ? DcKind::Screen : DcKind::Window, window);
 }
 
-int ReleaseDC(HWND window, HDC dc) {
+static int ReleaseDCNow(HWND window, HDC dc) {
     DeviceContext* p = FindDc(dc);
     if (p == nullptr || p->kind == DcKind::Memory || p->window != window) {
         return 0;
@@ -250,7 +250,7 @@ int ReleaseDC(HWND window, HDC dc) {
     return 1;
 }
 
-HDC CreateCompatibleDC(HDC dc) {
+static HDC CreateCompatibleDCNow(HDC dc) {
     if (dc != nullptr && FindDc(dc) == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -258,7 +258,7 @@ HDC CreateCompatibleDC(HDC dc) {
     return NewDc(DcKind::Memory, nullptr);
 }
 
-BOOL DeleteDC(HDC dc) {
+static BOOL DeleteDCNow(HDC dc) {
     DeviceContext* p = FindDc(dc);
     // A DC from GetDC goes back with ReleaseDC, never with DeleteDC.
     if (p == nullptr || p->kind != DcKind::Memory) {
@@ -288,7 +288,8 @@ int GetDeviceCaps(HDC dc, int index) {
     }
 }
 
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+static HBITMAP CreateBitmapNow(int width, int height, UINT planes, UINT bitsPerPixel,
+                               const void* bits) {
     if (planes != 1 || !ValidBitmapSize(width, height)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -325,7 +326,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     return reinterpret_cast<HBITMAP>(bitmap);
 }
 
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+static HBITMAP CreateCompatibleBitmapNow(HDC dc, int width, int height) {
     DeviceContext* p = FindDc(dc);
     if (p == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -348,7 +349,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     return reinterpret_cast<HBITMAP>(NewBitmap(width, height, mono, bitsPerPixel));
 }
 
-HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+static HBITMAP LoadBitmapNow(HINSTANCE instance, LPCSTR name) {
     // Bitmaps are found by number only; the programs name none by string.
     if (!IS_INTRESOURCE(name)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -382,7 +383,7 @@ HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
     return reinterpret_cast<HBITMAP>(bitmap);
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) {
+static HBRUSH CreateSolidBrushNow(COLORREF color) {
     auto brush = std::make_unique<Brush>();
     brush->color = color & 0xFFFFFF;
     Brush* raw = brush.get();
@@ -397,7 +398,7 @@ HGDIOBJ GetStockObject(int index) {
     return Gdi().stockBrushes[static_cast<size_t>(index)];
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+static HGDIOBJ SelectObjectNow(HDC dc, HGDIOBJ object) {
     DeviceContext* p = FindDc(dc);
     if (p == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -431,7 +432,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     return nullptr;
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+static BOOL DeleteObjectNow(HGDIOBJ object) {
     auto it = Gdi().objects.find(object);
     if (it == Gdi().objects.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -450,7 +451,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
-int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
+static int GetObjectNow(HGDIOBJ object, int size, LPVOID buffer) {
     if (Bitmap* bitmap = FindBitmap(object)) {
         if (buffer == nullptr) {
             return sizeof(BITMAP);
@@ -485,7 +486,7 @@ int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
     return 0;
 }
 
-COLORREF SetBkColor(HDC dc, COLORREF color) {
+static COLORREF SetBkColorNow(HDC dc, COLORREF color) {
     DeviceContext* p = FindDc(dc);
     if (p == nullptr) {
         return CLR_INVALID;
@@ -500,7 +501,7 @@ COLORREF GetBkColor(HDC dc) {
     return p == nullptr ? CLR_INVALID : p->background;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
+static COLORREF SetTextColorNow(HDC dc, COLORREF color) {
     DeviceContext* p = FindDc(dc);
     if (p == nullptr) {
         return CLR_INVALID;
@@ -515,7 +516,7 @@ COLORREF GetTextColor(HDC dc) {
     return p == nullptr ? CLR_INVALID : p->text;
 }
 
-int SetMapMode(HDC dc, int mode) {
+static int SetMapModeNow(HDC dc, int mode) {
     DeviceContext* p = FindDc(dc);
     // Only the text mode (one logical unit per pixel, y downwards) is
     // simulated; the others are refused rather than drawn wrongly.
@@ -527,18 +528,18 @@ int SetMapMode(HDC dc, int mode) {
     return previous;
 }
 
-int GetMapMode(HDC dc) {
+static int GetMapModeNow(HDC dc) {
     DeviceContext* p = FindDc(dc);
     return p == nullptr ? 0 : p->mapMode;
 }
 
-BOOL DPtoLP(HDC dc, LPPOINT points, int count) {
+static BOOL DPtoLPNow(HDC dc, LPPOINT points, int count) {
     // In the text mode without origins, device and logical points coincide.
     return FindDc(dc) != nullptr && count >= 0 && (points != nullptr || count == 0);
 }
 
 BOOL LPtoDP(HDC dc, LPPOINT points, int count) {
-    return DPtoLP(dc, points, count);
+    return DPtoLPNow(dc, points, count);
 }
 
 DWORD GetSysColor(int index) {
@@ -599,3 +600,187 @@ void SetSysColor(int index, COLORREF color) {
 }
 
 } // namespace sim::gdi
+
+// The calls as the programs see them: each does its work, then adds its line
+// to the call record when that is on.
+namespace {
+
+using sim::gdi_detail::Forget;
+using sim::gdi_detail::NameOf;
+using sim::gdi_detail::NameOfWindow;
+using sim::gdi_detail::Record;
+using sim::gdi_detail::Recording;
+
+std::string Colour(COLORREF c) {
+    return "RGB(" + std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," +
+           std::to_string(GetBValue(c)) + ")";
+}
+
+std::string Size(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+} // namespace
+
+HDC GetDC(HWND window) {
+    HDC dc = GetDCNow(window);
+    if (Recording()) {
+        std::string line =
+            "GetDC(" + (window == nullptr ? std::string("screen") : NameOfWindow(window));
+        Record(line + ") -> " + NameOf(dc));
+    }
+    return dc;
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    std::string name = Recording() ? NameOf(dc) : "";
+    int result = ReleaseDCNow(window, dc);
+    if (Recording()) {
+        Record("ReleaseDC(" + NameOfWindow(window) + ", " + name + ") -> " +
+               std::to_string(result));
+        if (result != 0) {
+            Forget(dc);
+        }
+    }
+    return result;
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+    HDC made = CreateCompatibleDCNow(dc);
+    if (Recording()) {
+        std::string line = "CreateCompatibleDC(" + NameOf(dc) + ") -> ";
+        Record(line + NameOf(made));
+    }
+    return made;
+}
+
+BOOL DeleteDC(HDC dc) {
+    std::string name = Recording() ? NameOf(dc) : "";
+    BOOL result = DeleteDCNow(dc);
+    if (Recording()) {
+        Record("DeleteDC(" + name + ") -> " + std::to_string(result));
+        if (result) {
+            Forget(dc);
+        }
+    }
+    return result;
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    HBITMAP made = CreateBitmapNow(width, height, planes, bitsPerPixel, bits);
+    if (Recording()) {
+        Record("CreateBitmap(" + Size(width, height) + ", planes " + std::to_string(planes) +
+               ", bits " + std::to_string(bitsPerPixel) + (bits != nullptr ? ", with bits" : "") +
+               ") -> " + NameOf(made));
+    }
+    return made;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    HBITMAP made = CreateCompatibleBitmapNow(dc, width, height);
+    if (Recording()) {
+        std::string line = "CreateCompatibleBitmap(" + NameOf(dc) + ", " + Size(width, height);
+        Record(line + ") -> " + NameOf(made));
+    }
+    return made;
+}
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+    HBITMAP made = LoadBitmapNow(instance, name);
+    if (Recording()) {
+        std::string id =
+            IS_INTRESOURCE(name) ? std::to_string(LOWORD(name)) : "\"" + std::string(name) + "\"";
+        Record("LoadBitmap(" + id + ") -> " + NameOf(made));
+    }
+    return made;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    HBRUSH made = CreateSolidBrushNow(color);
+    if (Recording()) {
+        Record("CreateSolidBrush(" + Colour(color) + ") -> " + NameOf(made));
+    }
+    return made;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    HGDIOBJ previous = SelectObjectNow(dc, object);
+    if (Recording()) {
+        std::string line = "SelectObject(" + NameOf(dc);
+        line += ", " + NameOf(object);
+        Record(line + ") -> " + NameOf(previous));
+    }
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    std::string name = Recording() ? NameOf(object) : "";
+    BOOL result = DeleteObjectNow(object);
+    if (Recording()) {
+        Record("DeleteObject(" + name + ") -> " + std::to_string(result));
+        if (result && Gdi().objects.count(object) == 0) {
+            Forget(object);
+        }
+    }
+    return result;
+}
+
+int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
+    int result = GetObjectNow(object, size, buffer);
+    if (Recording()) {
+        Record("GetObject(" + NameOf(object) + ")" + (result == 0 ? " -> 0" : ""));
+    }
+    return result;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    COLORREF previous = SetBkColorNow(dc, color);
+    if (Recording()) {
+        Record("SetBkColor(" + NameOf(dc) + ", " + Colour(color) + ") -> " + Colour(previous));
+    }
+    return previous;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    COLORREF previous = SetTextColorNow(dc, color);
+    if (Recording()) {
+        Record("SetTextColor(" + NameOf(dc) + ", " + Colour(color) + ") -> " + Colour(previous));
+    }
+    return previous;
+}
+
+int SetMapMode(HDC dc, int mode) {
+    int previous = SetMapModeNow(dc, mode);
+    if (Recording()) {
+        Record("SetMapMode(" + NameOf(dc) + ", " + std::to_string(mode) + ") -> " +
+               std::to_string(previous));
+    }
+    return previous;
+}
+
+int GetMapMode(HDC dc) {
+    int mode = GetMapModeNow(dc);
+    if (Recording()) {
+        Record("GetMapMode(" + NameOf(dc) + ") -> " + std::to_string(mode));
+    }
+    return mode;
+}
+
+BOOL DPtoLP(HDC dc, LPPOINT points, int count) {
+    std::string before;
+    if (Recording()) {
+        for (int i = 0; points != nullptr && i < count; ++i) {
+            before += " " + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+        }
+    }
+    BOOL result = DPtoLPNow(dc, points, count);
+    if (Recording()) {
+        std::string after;
+        for (int i = 0; points != nullptr && i < count; ++i) {
+            after += " " + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+        }
+        Record("DPtoLP(" + NameOf(dc) + ", " + std::to_string(count) + " point" +
+               (count == 1 ? "" : "s") + before + ") -> " + std::to_string(result) + after);
+    }
+    return result;
+}

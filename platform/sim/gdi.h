@@ -182,6 +182,19 @@ void SetWindowOriginSource(std::function<bool(HWND, POINT*)> source);
 // for a window that does not exist. Without a hook nothing is clipped.
 void SetWindowClipSource(std::function<bool(HWND, RECT*)> source);
 
+// A record of GDI calls, the programs' and the system's alike, for tests that
+// check what a painting asks for where the pixels cannot show it (a mapping
+// mode set, a transfer into a bitmap deleted next, the order of clean-up).
+// One line a call with its arguments and result, e.g.
+//   "BitBlt(dc6 0,0 62x28 <- dc2 0,0 SRCCOPY) -> 1".
+// Handles are named by kind in the order the record meets them: dc1, bm1,
+// br1, and windows w1; the stock objects as "stock bitmap" and "stock brushN";
+// a null handle as "null". A handle deleted and made again gets a new name.
+// Starting clears the record and the names.
+void StartCallRecord();
+void StopCallRecord();
+const std::vector<std::string>& CallRecord();
+
 // Bitmaps, brushes and device contexts (memory ones and those of GetDC) that
 // exist now; stock objects do not count.
 size_t LiveObjectCount();

@@ -73,7 +73,7 @@ COLORREF Convert(COLORREF pixel, const Surface& from, const DeviceContext& fromD
 
 } // namespace
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+static int FillRectNow(HDC dc, const RECT* rect, HBRUSH brush) {
     DeviceContext* p = FindDc(dc);
     if (p == nullptr || rect == nullptr) {
         return 0;
@@ -111,8 +111,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return 1;
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-            DWORD rop) {
+static BOOL BitBltNow(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
+                      int sourceY, DWORD rop) {
     DeviceContext* to = FindDc(dest);
     if (to == nullptr) {
         return FALSE;
@@ -302,3 +302,31 @@ bool SaveScreenPng(const std::string& path, const RECT* area) {
 }
 
 } // namespace sim::gdi
+
+// The calls as the programs see them, recorded when the call record is on.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    int result = FillRectNow(dc, rect, brush);
+    if (Recording()) {
+        std::string area =
+            rect == nullptr ? "null"
+                            : std::to_string(rect->left) + "," + std::to_string(rect->top) + " " +
+                                  std::to_string(rect->right) + "," + std::to_string(rect->bottom);
+        std::string line = "FillRect(" + NameOf(dc) + ", " + area + ", ";
+        Record(line + NameOf(brush) + ") -> " + std::to_string(result));
+    }
+    return result;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop) {
+    BOOL result = BitBltNow(dest, x, y, width, height, source, sourceX, sourceY, rop);
+    if (Recording()) {
+        std::string line = "BitBlt(" + NameOf(dest) + " " + std::to_string(x) + "," +
+                           std::to_string(y) + " " + std::to_string(width) + "x" +
+                           std::to_string(height) + " <- ";
+        line += NameOf(source);
+        Record(line + " " + std::to_string(sourceX) + "," + std::to_string(sourceY) + " " +
+               RopName(rop) + ") -> " + std::to_string(result));
+    }
+    return result;
+}

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sim/gdi.h"
@@ -111,5 +112,15 @@ Surface* DrawingSurface(DeviceContext* dc, int64_t* originX, int64_t* originY,
 // A colour as a surface stores it: on a monochrome surface the nearer of black
 // and white by luminance.
 COLORREF DeviceColor(const Surface& surface, COLORREF color);
+
+// The call record (gdi.h): whether it is on, a line to add, and the names of
+// handles; Forget drops a deleted handle's name so that a new object at the
+// same address gets one of its own.
+bool Recording();
+void Record(const std::string& line);
+std::string NameOf(const void* handle);
+std::string NameOfWindow(HWND window);
+void Forget(const void* handle);
+std::string RopName(DWORD rop);
 
 } // namespace sim::gdi_detail

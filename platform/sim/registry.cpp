@@ -63,6 +63,7 @@ struct Registry {
     sim::registry::Rights rights = sim::registry::Rights::PerHandle;
     std::vector<std::string> queries;
     std::vector<sim::registry::CreateKeyCall> creates;
+    std::vector<sim::registry::OpenKeyCall> opens;
 
     Registry() {
         for (const RootInfo& r : kRoots) {
@@ -228,14 +229,20 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DW
     return ERROR_SUCCESS;
 }
 
-LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM desired, PHKEY result) {
+LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
     NodePtr node;
     REGSAM access;
+    bool resolved = Resolve(key, &node, &access);
+    Reg().opens.push_back(sim::registry::OpenKeyCall{
+        (resolved ? node->path : std::string("?")) + "\\" + (subKey == nullptr ? "" : subKey),
+        options,
+        desired,
+    });
     if (result == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
     *result = nullptr;
-    if (!Resolve(key, &node, &access)) {
+    if (!resolved) {
         return ERROR_INVALID_HANDLE;
     }
     if (node->deleted) {
@@ -531,6 +538,10 @@ void SetRights(Rights rights) {
 
 const std::vector<CreateKeyCall>& CreateKeyCalls() {
     return Reg().creates;
+}
+
+const std::vector<OpenKeyCall>& OpenKeyCalls() {
+    return Reg().opens;
 }
 
 void ClearQueryLog() {

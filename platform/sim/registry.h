@@ -116,6 +116,14 @@ struct CreateKeyCall {
 };
 const std::vector<CreateKeyCall>& CreateKeyCalls();
 
+// What each RegOpenKeyEx call was given, in order, whatever its outcome.
+struct OpenKeyCall {
+    std::string path; // the handle's key and the subkey as passed: "HKLM\Software\V"
+    DWORD options = 0;
+    REGSAM desired = 0;
+};
+const std::vector<OpenKeyCall>& OpenKeyCalls();
+
 // Handles opened by the programs and not yet closed.
 size_t OpenHandleCount();
 

@@ -21,9 +21,13 @@ Tray& T() {
     return tray;
 }
 
+// Windows 95 knows the first form alone.
 bool IsFirstForm(DWORD size) {
-    return size == NOTIFYICONDATA_V1_SIZE || size == sizeof(NOTIFYICONDATA);
+    return size == NOTIFYICONDATA_V1_SIZE;
 }
+
+// The first form's tip: 64 characters.
+constexpr size_t kFirstFormTip = 64;
 
 void Apply(sim::shell::TrayIcon& icon, const NOTIFYICONDATA& data) {
     if (data.uFlags & NIF_MESSAGE) {
@@ -35,7 +39,7 @@ void Apply(sim::shell::TrayIcon& icon, const NOTIFYICONDATA& data) {
     if (data.uFlags & NIF_TIP) {
         // The shell keeps at most 63 characters whatever the record holds.
         size_t n = 0;
-        while (n < sizeof data.szTip - 1 && data.szTip[n] != '\0') {
+        while (n < kFirstFormTip - 1 && data.szTip[n] != '\0') {
             ++n;
         }
         icon.tip.assign(data.szTip, n);
@@ -84,7 +88,7 @@ BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
     }
     // Only the fields of the first form are read.
     BOOL result = IsFirstForm(data->cbSize) ? Handle(message, *data) : FALSE;
-    T().calls.push_back(sim::shell::TrayCall{message, data->hWnd, data->uID, result});
+    T().calls.push_back(sim::shell::TrayCall{message, data->cbSize, data->hWnd, data->uID, result});
     if (result) {
         sim::wm::PaintTaskbar();
     }

@@ -15,9 +15,18 @@
 #define NIF_ICON 0x00000002
 #define NIF_TIP 0x00000004
 
-// The first form of the record is what the Windows 95 shell knows. On the
-// 32-bit platform it is 88 bytes; this record is laid out for the host, so
-// the shell takes cbSize 88 (or the host size of the same fields) as that form.
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+
+// The record as the API declares it today, whose later fields Windows 95 does
+// not know. That shell takes only the first form: the fields up to and
+// including the first 64 characters of the tip, NOTIFYICONDATA_V1_SIZE bytes,
+// 88 on the 32-bit platform and 104 in a 64-bit layout such as this host's. A
+// record of any other size, the whole record's included, is refused.
 struct NOTIFYICONDATA {
     DWORD cbSize;
     HWND hWnd;
@@ -25,11 +34,22 @@ struct NOTIFYICONDATA {
     UINT uFlags;
     UINT uCallbackMessage;
     HICON hIcon;
-    CHAR szTip[64];
+    CHAR szTip[128];
+    DWORD dwState;
+    DWORD dwStateMask;
+    CHAR szInfo[256];
+    union {
+        UINT uTimeout;
+        UINT uVersion;
+    };
+    CHAR szInfoTitle[64];
+    DWORD dwInfoFlags;
+    GUID guidItem;
+    HICON hBalloonIcon;
 };
 typedef NOTIFYICONDATA* PNOTIFYICONDATA;
 
-#define NOTIFYICONDATA_V1_SIZE 88
+#define NOTIFYICONDATA_V1_SIZE (offsetof(NOTIFYICONDATA, szTip) + 64)
 
 BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data);
 
@@ -48,9 +68,11 @@ struct TrayIcon {
 const std::vector<TrayIcon>& TrayIcons();
 const TrayIcon* FindTrayIcon(HWND window, UINT id);
 
-// Every Shell_NotifyIcon call with the action and whether the shell took it.
+// Every Shell_NotifyIcon call with the action, the record's size and whether
+// the shell took it.
 struct TrayCall {
     DWORD message = 0;
+    DWORD size = 0; // the record's cbSize
     HWND window = nullptr;
     UINT id = 0;
     BOOL result = FALSE;

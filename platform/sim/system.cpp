@@ -13,6 +13,7 @@ struct SystemState {
     int screenHeight = 768;
     LANGID userLang = 1033;
     std::vector<UINT> shutdownRequests;
+    std::vector<sim::ShutdownCall> shutdownCalls;
     std::vector<std::string> operations;
 };
 
@@ -113,8 +114,9 @@ int lstrcmpi(LPCSTR a, LPCSTR b) {
     }
 }
 
-BOOL ExitWindowsEx(UINT flags, DWORD /*reserved*/) {
+BOOL ExitWindowsEx(UINT flags, DWORD reserved) {
     State().shutdownRequests.push_back(flags);
+    State().shutdownCalls.push_back(sim::ShutdownCall{flags, reserved});
     sim::LogOperation("ExitWindowsEx " + std::to_string(flags));
     return TRUE;
 }
@@ -140,6 +142,10 @@ void SetUserDefaultLangID(LANGID lang) {
 
 const std::vector<UINT>& ShutdownRequests() {
     return State().shutdownRequests;
+}
+
+const std::vector<ShutdownCall>& ShutdownCalls() {
+    return State().shutdownCalls;
 }
 
 void LogOperation(const std::string& line) {

@@ -52,6 +52,12 @@ void SetUserDefaultLangID(LANGID lang);
 
 // ExitWindowsEx requests, recorded and not carried out: the flags of each.
 const std::vector<UINT>& ShutdownRequests();
+// The same requests with both of their arguments.
+struct ShutdownCall {
+    UINT flags = 0;
+    DWORD reserved = 0;
+};
+const std::vector<ShutdownCall>& ShutdownCalls();
 
 // A log of the operations that change or probe the machine's state (registry,
 // files), one line each, so tests can check their order.

@@ -160,6 +160,9 @@ TEST(DetectAdapter, VgReplyOrItsFailureOnTheDebugOutput) {
         {{1, {0xAB, 0xCD, 0xEF}, 0}, 0xAB, ""},
         {{0, {0x11}, 0}, 0, "QV26: ExtEscape not implemented.\r\n"},
         {{-1, {0x11}, 0x57}, 0, "QV26: Error in ExtEscape.\r\nQV26: Error number = 57 \r\n"},
+        // The code in lower-case hexadecimal. Fails if the format's "%x" is
+        // changed to "%X".
+        {{-1, {0x11}, 0x3E5}, 0, "QV26: Error in ExtEscape.\r\nQV26: Error number = 3e5 \r\n"},
     };
     for (const auto& c : cases) {
         adapterInfo = AdapterInfo{};

@@ -52,6 +52,41 @@ TEST(ExtendedRegisters, FirstAccessReadsTheBaseLaterOnesReuseIt) {
     EXPECT_EQ(Board().Sequencer(0x07), 0x5A);
 }
 
+// A base whose low byte is not 0: read as high x 256 + low, both bytes
+// written back at every selection, and each register at base + (index & 3).
+// Fails if the base is read as high x 256 alone, if the low byte written back
+// to 0x1E is changed to 0, or if the offset index & 3 is changed to index & 1.
+TEST(ExtendedRegisters, ABaseWithALowByteIsReadWrittenBackAndOffsetByTheIndex) {
+    Board().SetExtendedBase(0xE1A8);
+    LeaveSequencerAt07();
+    Board().SetExtendedRegister(0xE6, 0x66);
+
+    EXPECT_EQ(ReadExtendedRegister(0xE6), 0x66);
+    EXPECT_EQ(TraceLines(),
+              (Lines{"cli", "inw 3C4=5A07", "out 3C4 1E", "in 3C5=A8", "out 3C4 1F", "in 3C5=E1",
+                     "outw 3C4 5A07", "sti",
+                     // window 0x39
+                     "cli", "in 3C4=07", "out 3C4 1F", "out 3C5 E1", "out 3C4 1E", "out 3C5 A8",
+                     "out 3C4 1D", "out 3C5 39", "out 3C4 07", "sti", "cli", "in E1AA=66", "sti"}));
+    EXPECT_EQ(ioBase, 0xE1A8);
+
+    const struct {
+        BYTE index;
+        const char* port;
+    } writes[] = {{0xE0, "E1A8"}, {0xE5, "E1A9"}, {0xE7, "E1AB"}, {0x13, "E1AB"}};
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.index);
+        Board().ClearTrace();
+        WriteExtendedRegister(w.index, 0x42);
+        Lines trace = TraceLines();
+        ASSERT_EQ(trace.size(), 13u);
+        EXPECT_EQ(trace[5], "out 3C5 A8");
+        EXPECT_EQ(trace[11], std::string("out ") + w.port + " 42");
+        EXPECT_EQ(Board().ExtendedRegister(w.index), 0x42);
+    }
+    EXPECT_EQ(Board().ExtendedBase(), 0xE1A8);
+}
+
 TEST(ExtendedRegisters, ChipWithoutWindowIsAskedAgainAndNothingElseIsTouched) {
     Board().SetExtendedBase(0);
     LeaveSequencerAt07();

@@ -105,6 +105,38 @@ TEST(InitCorrectionsTest, AssignsPalettesByDepthAndAppliesBothTargets) {
     }
 }
 
+// Every depth above 8: only exactly 16 sends the desktop through the 32-entry
+// palette, and any stored on other than 0 applies its target. Fails if the
+// depth test == 16 is changed to (colorDepth >> 3) == 2 (every depth from 16
+// to 23), or the test of on == 0 to on != 1.
+TEST(InitCorrectionsTest, OnlySixteenBitsSwapThePalettesAndAnyNonZeroOnApplies) {
+    const int ons[] = {1, 2, -1, INT_MAX, INT_MIN};
+    adapter_model::Board& board = sim::TheBoard();
+    board.SetTraceEnabled(false);
+    for (int depth = 9; depth <= 255; ++depth) {
+        SCOPED_TRACE(depth);
+        const int desktopOn = ons[depth % 5];
+        const int videoOn = ons[(depth + 1) % 5];
+        Store("GAMMA_", {desktopOn, {20, -5, 0}, {-10, 0, 33}});
+        Store("CHROMA_", {videoOn, {-40, 0, 7}, {0, 50, -3}});
+        board.SetPaletteControl(0x00);
+        colorDepth = (BYTE)depth;
+
+        InitCorrections();
+
+        const int desktopKind = depth == 16 ? Palette32 : Palette256;
+        const int videoKind = depth == 16 ? Palette256 : Palette32;
+        EXPECT_EQ(correctionSettings.targets[Desktop].paletteKind, desktopKind);
+        EXPECT_EQ(correctionSettings.targets[Video].paletteKind, videoKind);
+        EXPECT_EQ(board.DesktopSource(), desktopKind);
+        EXPECT_EQ(board.VideoSource(), videoKind);
+        if (depth == 16 || depth == 17) {
+            const std::string desktop = Expected({20, -5, 0}, {-10, 0, 33}, depth == 16 ? 32 : 256);
+            EXPECT_EQ(depth == 16 ? Hex(board.Palette32()) : Hex(board.Palette256()), desktop);
+        }
+    }
+}
+
 TEST(InitCorrectionsTest, TargetsThatAreOffKeepTheRampAndTheirSource) {
     struct Case {
         int desktopOn, videoOn;

@@ -329,6 +329,62 @@ TEST_F(StoreTest, ARegistryWithoutFullAccessLeavesMemoryAndStoreAlone) {
     EXPECT_EQ(sim::registry::OpenHandleCount(), 0u);
 }
 
+// Every value but the position is read into a buffer of 180 bytes: a text of
+// 179 characters and its terminator is read, one character more leaves the
+// field as it was. Fails if the 180 of the read buffer is changed to 181 (or
+// to 179), or a triple is read through the position's 80 bytes.
+TEST_F(StoreTest, ValuesFillingTheReadBufferAreReadOneByteMoreIsNot) {
+    struct Case {
+        const char* key;
+        const char* name;
+        std::string number; // the value's text before its padding
+    };
+    const Case cases[] = {
+        {kCorrectionKey, "GAMMA_ON/OFF", "7"},
+        {kCorrectionKey, "CHROMA_CorrectionType", "7"},
+        {kCorrectionKey, "GAMMA_PalBrightCtrls", "7 7 7"},
+        {kCorrectionKey, "CHROMA_PalContrastCtrls", "7 7 7"},
+        {kUtilityKey, "GAMMA_LOCK", "7"},
+    };
+    for (size_t padding : {179u, 180u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " padded to " + std::to_string(padding));
+            correctionSettings = CorrectionSettings{};
+            AssignKinds(Palette256, Palette32);
+            sim::registry::CreateKey(kCorrectionKey);
+            sim::registry::CreateKey(kUtilityKey);
+            std::string text = c.number + std::string(padding - c.number.size(), ' ');
+            sim::registry::SetString(c.key, c.name, text);
+
+            LoadCorrectionSettings();
+
+            const bool read = padding == 179;
+            const int* fields[] = {&correctionSettings.targets[Desktop].on,
+                                   &correctionSettings.targets[Video].correctionType,
+                                   &TargetBrightness(Desktop)->b, &TargetContrast(Video)->b,
+                                   &correctionSettings.targets[Desktop].lock};
+            EXPECT_EQ(*fields[&c - cases], read ? 7 : 0);
+            sim::registry::DeleteValue(c.key, c.name);
+        }
+    }
+}
+
+// The save opens the utility key, which every load creates, with full access;
+// it neither creates it nor asks for less. Fails if the save's KEY_ALL_ACCESS
+// is changed to KEY_SET_VALUE (or KEY_WRITE).
+TEST_F(StoreTest, SaveOpensTheUtilityKeyWithFullAccess) {
+    LoadCorrectionSettings();
+    ASSERT_TRUE(sim::registry::OpenKeyCalls().empty());
+
+    SaveCorrectionSettings();
+
+    ASSERT_EQ(sim::registry::OpenKeyCalls().size(), 1u);
+    const auto& call = sim::registry::OpenKeyCalls()[0];
+    EXPECT_EQ(call.path, "HKLM\\Software\\Veridane\\Lumivex");
+    EXPECT_EQ(call.options, 0u);
+    EXPECT_EQ(call.desired, static_cast<REGSAM>(KEY_ALL_ACCESS));
+}
+
 struct PositionCase {
     const char* stored;
     int left, top;

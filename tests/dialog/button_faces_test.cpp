@@ -231,6 +231,125 @@ TEST(DialogButtonFaces, TheLockCommandPaintsThePadlockAndSwapsTheButtonsPicture)
     EXPECT_EQ(Stored(kUtilityKey, "GAMMA_LOCK"), "1");
 }
 
+// What one painting asks of GDI, call by call, where the screen cannot show
+// it: the fill, then the mask work of eleven transfers in their order on
+// (source, back, object, memory, save) = (dc2, dc3, dc4, dc5, dc6), the size
+// through DPtoLP, the source given the dialog's mapping mode, and the clean-up
+// that deletes every bitmap as it comes out and then the five device contexts
+// in the order they were made, the source last.
+// Fails if, in DrawTransparentBitmap, the last transfer (save back into the
+// source, whose bitmap is deleted next) is removed, the SetMapMode or DPtoLP
+// line is removed, or DeleteDC(back) and DeleteDC(source) trade places.
+std::vector<std::string> ExpectedPainting(WORD bitmap, POINT at, SIZE size) {
+    const std::string id = std::to_string(bitmap);
+    const std::string xy = std::to_string(at.x) + "," + std::to_string(at.y);
+    const std::string wh = std::to_string(size.cx) + "x" + std::to_string(size.cy);
+    const std::string corner =
+        std::to_string(at.x + size.cx) + "," + std::to_string(at.y + size.cy);
+    auto blt = [&wh](const std::string& to, const std::string& toAt, const std::string& from,
+                     const std::string& fromAt, const std::string& rop) {
+        return "BitBlt(" + to + " " + toAt + " " + wh + " <- " + from + " " + fromAt + " " + rop +
+               ") -> 1";
+    };
+    return {
+        "GetDC(w1) -> dc1",
+        // FillButtonBackground
+        "LoadBitmap(" + id + ") -> bm1",
+        "GetObject(bm1)",
+        "CreateSolidBrush(RGB(192,192,192)) -> br1",
+        "FillRect(dc1, " + xy + " " + corner + ", br1) -> 1",
+        "DeleteObject(bm1) -> 1",
+        "DeleteObject(br1) -> 1",
+        // DrawTransparentBitmap
+        "LoadBitmap(" + id + ") -> bm2",
+        "CreateCompatibleDC(dc1) -> dc2",
+        "SelectObject(dc2, bm2) -> stock bitmap",
+        "GetObject(bm2)",
+        "DPtoLP(dc2, 1 point " + std::to_string(size.cx) + "," + std::to_string(size.cy) +
+            ") -> 1 " + std::to_string(size.cx) + "," + std::to_string(size.cy),
+        "CreateCompatibleDC(dc1) -> dc3",
+        "CreateCompatibleDC(dc1) -> dc4",
+        "CreateCompatibleDC(dc1) -> dc5",
+        "CreateCompatibleDC(dc1) -> dc6",
+        "CreateBitmap(" + wh + ", planes 1, bits 1) -> bm3",
+        "CreateBitmap(" + wh + ", planes 1, bits 1) -> bm4",
+        "CreateCompatibleBitmap(dc1, " + wh + ") -> bm5",
+        "CreateCompatibleBitmap(dc1, " + wh + ") -> bm6",
+        "SelectObject(dc3, bm3) -> stock bitmap",
+        "SelectObject(dc4, bm4) -> stock bitmap",
+        "SelectObject(dc5, bm5) -> stock bitmap",
+        "SelectObject(dc6, bm6) -> stock bitmap",
+        "GetMapMode(dc1) -> 1",
+        "SetMapMode(dc2, 1) -> 1",
+        blt("dc6", "0,0", "dc2", "0,0", "SRCCOPY"),
+        "SetBkColor(dc2, RGB(192,192,192)) -> RGB(255,255,255)",
+        blt("dc4", "0,0", "dc2", "0,0", "SRCCOPY"),
+        "SetBkColor(dc2, RGB(255,255,255)) -> RGB(192,192,192)",
+        blt("dc3", "0,0", "dc4", "0,0", "NOTSRCCOPY"),
+        blt("dc5", "0,0", "dc1", xy, "SRCCOPY"),
+        blt("dc5", "0,0", "dc4", "0,0", "SRCAND"),
+        blt("dc2", "0,0", "dc3", "0,0", "SRCAND"),
+        blt("dc5", "0,0", "dc2", "0,0", "SRCPAINT"),
+        blt("dc1", xy, "dc5", "0,0", "SRCCOPY"),
+        blt("dc2", "0,0", "dc6", "0,0", "SRCCOPY"),
+        "SelectObject(dc3, stock bitmap) -> bm3",
+        "DeleteObject(bm3) -> 1",
+        "SelectObject(dc4, stock bitmap) -> bm4",
+        "DeleteObject(bm4) -> 1",
+        "SelectObject(dc5, stock bitmap) -> bm5",
+        "DeleteObject(bm5) -> 1",
+        "SelectObject(dc6, stock bitmap) -> bm6",
+        "DeleteObject(bm6) -> 1",
+        "SelectObject(dc2, stock bitmap) -> bm2",
+        "DeleteObject(bm2) -> 1",
+        "DeleteDC(dc3) -> 1",
+        "DeleteDC(dc4) -> 1",
+        "DeleteDC(dc5) -> 1",
+        "DeleteDC(dc6) -> 1",
+        "DeleteDC(dc2) -> 1",
+        "ReleaseDC(w1, dc1) -> 1",
+    };
+}
+
+TEST(DialogButtonFaces, OnePaintingsGdiCallsInTheirOrder) {
+    struct Case {
+        int id;
+        UINT state;
+        WORD bitmap;
+    };
+    const Case cases[] = {{IDOK, 0, 118}, {kReset, ODS_SELECTED, 113}};
+    OpenDesktop();
+    Check("the record of a painting", [&] {
+        HWND d = Dialog();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.bitmap);
+            HWND button = GetDlgItem(d, c.id);
+            DRAWITEMSTRUCT dis{};
+            dis.CtlType = ODT_BUTTON;
+            dis.CtlID = (UINT)c.id;
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.itemState = c.state;
+            dis.hwndItem = button;
+            dis.hDC = GetDC(button);
+            GetClientRect(button, &dis.rcItem);
+            sim::gdi::StartCallRecord();
+            SendMessage(d, WM_DRAWITEM, (WPARAM)c.id, (LPARAM)&dis);
+            sim::gdi::StopCallRecord();
+            ReleaseDC(button, dis.hDC);
+
+            POINT at = ButtonOrigin(d, c.id);
+            ScreenToClient(d, &at);
+            HBITMAP bitmap = LoadBitmap(sim::ModuleInstance(), MAKEINTRESOURCE(c.bitmap));
+            SIZE size = BitmapSize(bitmap);
+            DeleteObject(bitmap);
+            EXPECT_EQ(sim::gdi::CallRecord(), ExpectedPainting(c.bitmap, at, size));
+        }
+    });
+    sim::script::PressButton(IDOK);
+    Quit();
+    EXPECT_EQ(Start(Machine{}), 0);
+}
+
 TEST(DialogButtonFaces, AMissingControlOrBitmapPaintsNothing) {
     struct Case {
         WORD bitmap;

@@ -3,6 +3,7 @@
 // buttons. Each round opens the Desktop dialog on a stored target at 16 bits
 // per pixel, where the desktop goes through the 32-entry palette.
 #include "tests/tray/extra_strings.h"
+#include "dialog/correction_dialog.h"
 #include "tests/tray/session.h"
 
 namespace {
@@ -542,6 +543,122 @@ TEST(DialogRadioButtons, TheTypeFollowsTheButtonAndIsSavedWithTheTargetOff) {
     EXPECT_EQ(Start(machine), 0);
     EXPECT_EQ(Stored(kCorrectionKey, "GAMMA_CorrectionType"), "1");
     EXPECT_EQ(Stored(kCorrectionKey, "GAMMA_ON/OFF"), "0");
+}
+
+// With the target off, neither Reset nor a typed number enables the scroll
+// bars that the opening disabled. Fails if SetChannelValues enables the bars
+// whatever the on state (its ESB_DISABLE_BOTH changed to ESB_ENABLE_BOTH).
+TEST(DialogScrollBars, ResetAndTypingKeepTheBarsOfATargetThatIsOffDisabled) {
+    Machine machine;
+    machine.desktop = Target{"0", "0", "0", "5 6 7", "0 0 0"};
+    auto disabled = [](const std::string& what) {
+        Check(what, [what] {
+            HWND d = Dialog();
+            for (int bar : {kRedBar, kGreenBar, kBlueBar}) {
+                EXPECT_EQ(Arrows(d, bar), (UINT)ESB_DISABLE_BOTH) << what << " " << bar;
+            }
+        });
+    };
+    OpenDesktop();
+    disabled("opened");
+    sim::script::PressButton(kReset);
+    disabled("after Reset");
+    sim::script::TypeText(kGreenBox, "9");
+    disabled("after typing");
+    Check("the typed value is stored",
+          [] { EXPECT_EQ(TripleText(TargetBrightness(Desktop)), "0 9 0"); });
+    sim::script::PressButton(IDCANCEL);
+    Quit();
+    EXPECT_EQ(Start(machine), 0);
+}
+
+// Only the change notification of an edit box runs the edit handler; the box
+// sends others too (focus, update, scrolling, a full box), which change
+// nothing even when the box holds a new number. Fails if the test of the
+// notification == EN_CHANGE is changed to >= EN_CHANGE (or dropped).
+TEST(DialogEditBoxes, OnlyTheChangeNotificationReadsTheBoxes) {
+    Machine machine;
+    machine.desktop = Target{"1", "0", "0", "5 6 7", "0 0 0"};
+    OpenDesktop();
+    Check("notifications", [] {
+        HWND d = Dialog();
+        HWND box = GetDlgItem(d, kRedBox);
+        const WORD others[] = {EN_SETFOCUS,
+                               EN_KILLFOCUS,
+                               EN_UPDATE,
+                               0x0500 /* EN_ERRSPACE */,
+                               EN_MAXTEXT,
+                               0x0601 /* EN_HSCROLL */,
+                               0x0602 /* EN_VSCROLL */,
+                               0};
+        SetWindowText(box, "-20");
+        for (WORD code : others) {
+            sim::TheBoard().ClearTrace();
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(kRedBox, code), (LPARAM)box);
+            EXPECT_EQ(TripleText(TargetBrightness(Desktop)), "5 6 7") << code;
+            EXPECT_EQ(ShownValues(d).bars, "5 6 7") << code;
+            EXPECT_TRUE(sim::TheBoard().Trace().empty()) << code;
+        }
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(kRedBox, EN_CHANGE), (LPARAM)box);
+        EXPECT_EQ(TripleText(TargetBrightness(Desktop)), "-20 6 7");
+        EXPECT_EQ(ShownValues(d).bars, "-20 6 7");
+    });
+    sim::script::PressButton(IDCANCEL);
+    Quit();
+    EXPECT_EQ(Start(machine), 0);
+}
+
+// What the dialog procedure answers: FALSE for the painting of a face, so the
+// system's own handling goes on; TRUE for the scroll bars (also for codes it
+// ignores), for the companion's two messages and for every command id of its
+// own; FALSE for a command id it does not know and for other messages. Fails
+// if WM_DRAWITEM's FALSE, WM_HSCROLL's TRUE, the companion messages' TRUE or
+// an unknown command's FALSE is changed to the other value.
+TEST(DialogProcedure, AnswersTrueOrFalseForEachMessage) {
+    Machine machine;
+    machine.desktop = Target{"1", "0", "0", "5 6 7", "0 0 0"};
+    OpenDesktop();
+    Check("answers", [] {
+        HWND d = Dialog();
+        HWND ok = GetDlgItem(d, IDOK);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = IDOK;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hwndItem = ok;
+        dis.hDC = GetDC(ok);
+        GetClientRect(ok, &dis.rcItem);
+        HWND red = GetDlgItem(d, kRedBar);
+        struct Case {
+            const char* name;
+            UINT message;
+            WPARAM wParam;
+            LPARAM lParam;
+            INT_PTR answer;
+        };
+        const Case cases[] = {
+            {"draw item", WM_DRAWITEM, IDOK, (LPARAM)&dis, FALSE},
+            {"scroll", WM_HSCROLL, SB_LINERIGHT, (LPARAM)red, TRUE},
+            {"end of scrolling", WM_HSCROLL, SB_ENDSCROLL, (LPARAM)red, TRUE},
+            {"panel gamma", msgPanelGammaChanged, 0, 0, TRUE},
+            {"panel chroma", msgPanelChromaChanged, 0, 0, TRUE},
+            {"own gamma", msgGammaChanged, 0, 0, FALSE},
+            {"unknown command", WM_COMMAND, 4242, 0, FALSE},
+            {"unknown command with a notification", WM_COMMAND, MAKEWPARAM(4242, 1), 0, FALSE},
+            {"edit focus", WM_COMMAND, MAKEWPARAM(kRedBox, EN_SETFOCUS), 0, TRUE},
+            {"brightness", WM_COMMAND, kBrightness, 0, TRUE},
+            {"reset", WM_COMMAND, kReset, 0, TRUE},
+            {"other message", WM_USER + 5, 0, 0, FALSE},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(CorrectionDialogProc(d, c.message, c.wParam, c.lParam), c.answer) << c.name;
+        }
+        ReleaseDC(ok, dis.hDC);
+        sim::ui::PumpMessages();
+    });
+    sim::script::PressButton(IDCANCEL);
+    Quit();
+    EXPECT_EQ(Start(machine), 0);
 }
 
 } // namespace

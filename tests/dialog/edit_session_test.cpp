@@ -193,6 +193,65 @@ TEST(EditSession, CompanionAnnouncementsReloadAnOpenVideoDialog) {
     EXPECT_EQ(Stored(kCorrectionKey, "CHROMA_PalBrightCtrls"), "-5 6 -7");
 }
 
+// The panel switches the edited target off and stores new values: the reload
+// shows none of them and writes no palette, the dialog stays where the user
+// moved it, and Cancel still goes back to the opening's snapshot (which shows
+// where the store no longer holds a value) and saves the position it ends at.
+// Fails if the reload's condition for showing values (on, or Cancelling) lets
+// Reloading through too, if the opening's position-and-snapshot step also
+// runs for Reloading (reason == Opening changed to reason != Cancelling), if
+// a reload takes the snapshot again (if (reason == Reloading) SaveSnapshot();
+// added), or if Cancel's SaveDialogPosition is removed.
+TEST(EditSession, AReloadOfATargetSwitchedOffShowsNothingAndKeepsPlaceAndSnapshot) {
+    Machine machine;
+    machine.video = Target{"1", "0", "0", "1 2 3", "0 0 0"};
+    sim::others::CompanionPanel panel;
+    sim::script::Do([] { sim::registry::SetString(kUtilityKey, "Dialog Position", "100 120"); });
+    std::string palette;
+    OpenVideo();
+    sim::script::Scroll(kRedBar, SB_LINERIGHT); // 2 2 3, not saved
+    sim::script::Do("the user moves the dialog", [&palette] {
+        RECT r{};
+        GetWindowRect(Dialog(), &r);
+        MoveWindow(Dialog(), 250, 260, r.right - r.left, r.bottom - r.top, TRUE);
+        palette = Board256();
+        sim::TheBoard().ClearTrace();
+    });
+    sim::script::Do("the panel switches the video off with new values", [&panel] {
+        panel.WriteValue("CHROMA_ON/OFF", "0");
+        panel.WriteValue("CHROMA_PalBrightCtrls", "20 20 20");
+        panel.AnnounceChromaChanged();
+    });
+    Check("reloaded off", [&palette] {
+        HWND d = Dialog();
+        EXPECT_EQ(ShownValues(d).boxes, "2 2 3");
+        EXPECT_EQ(ShownValues(d).bars, "2 2 3");
+        EXPECT_EQ(sim::ui::ScrollBarArrows(GetDlgItem(d, kRedBar)), (UINT)ESB_DISABLE_BOTH);
+        EXPECT_EQ(TripleText(TargetBrightness(Video)), "20 20 20");
+        int dacWrites = 0;
+        for (const auto& e : sim::TheBoard().Trace()) {
+            dacWrites += e.IsPortAccess() && e.op == adapter_model::Op::Out && e.port == 0x3C9;
+        }
+        EXPECT_EQ(dacWrites, 0);
+        EXPECT_EQ(Board256(), palette);
+        EXPECT_EQ(sim::TheBoard().VideoSource(), 0);
+        RECT r{};
+        GetWindowRect(d, &r);
+        EXPECT_EQ(r.left, 250);
+        EXPECT_EQ(r.top, 260);
+    });
+    sim::script::Do("the panel's brightness value goes away",
+                    [] { sim::registry::DeleteValue(kCorrectionKey, "CHROMA_PalBrightCtrls"); });
+    sim::script::PressButton(IDCANCEL);
+    Quit();
+
+    EXPECT_EQ(Start(machine), 0);
+    // The opening's values where the store holds none, the store's elsewhere.
+    EXPECT_EQ(Stored(kCorrectionKey, "CHROMA_PalBrightCtrls"), "1 2 3");
+    EXPECT_EQ(Stored(kCorrectionKey, "CHROMA_ON/OFF"), "0");
+    EXPECT_EQ(Stored(kUtilityKey, "Dialog Position"), "250 260");
+}
+
 TEST(EditSession, PaletteModeEndsAnOpenDialogAsOk) {
     Machine machine;
     machine.video = Target{"1", "0", "0", "1 2 3", "0 0 0"};

@@ -3,6 +3,7 @@
 // rectangles, window DCs and the system colours.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sim/gdi.h"
@@ -433,6 +434,54 @@ TEST(GdiObjectsTest, LoadBitmapTurnsAPaletteDibIntoADeviceBitmapOfExactColours) 
     DeleteObject(bitmap);
     DeleteObject(mono);
     EXPECT_EQ(sim::gdi::LiveObjectCount(), 0u);
+}
+
+// The call record names each handle when it first meets it, by kind, gives a
+// handle made again after a deletion a name of its own, records nothing while
+// it is off, and starts afresh.
+TEST(GdiCallRecord, NamesHandlesByKindInOrderAndAfreshAfterADeletion) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP before = CreateBitmap(2, 2, 1, 1, nullptr); // made before the record
+    sim::gdi::StartCallRecord();
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, before);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    RECT area{0, 0, 2, 1};
+    FillRect(memory, &area, brush);
+    FillRect(memory, &area, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    BitBlt(memory, 1, 0, 1, 1, nullptr, 0, 0, BLACKNESS);
+    BitBlt(memory, 0, 0, 1, 1, memory, 1, 0, 0x00AA0029);
+    SelectObject(memory, old);
+    DeleteObject(brush);
+    HBRUSH again = CreateSolidBrush(RGB(4, 5, 6));
+    POINT p{3, 4};
+    DPtoLP(memory, &p, 1);
+    DeleteObject(again);
+    DeleteDC(memory);
+    sim::gdi::StopCallRecord();
+    DeleteObject(before);
+    ReleaseDC(nullptr, screen);
+
+    EXPECT_EQ(sim::gdi::CallRecord(), (std::vector<std::string>{
+                                          "CreateCompatibleDC(dc1) -> dc2",
+                                          "SelectObject(dc2, bm1) -> stock bitmap",
+                                          "CreateSolidBrush(RGB(1,2,3)) -> br1",
+                                          "FillRect(dc2, 0,0 2,1, br1) -> 1",
+                                          "FillRect(dc2, 0,0 2,1, system colour 15) -> 1",
+                                          "BitBlt(dc2 1,0 1x1 <- null 0,0 BLACKNESS) -> 1",
+                                          "BitBlt(dc2 0,0 1x1 <- dc2 1,0 00AA0029) -> 1",
+                                          "SelectObject(dc2, stock bitmap) -> bm1",
+                                          "DeleteObject(br1) -> 1",
+                                          "CreateSolidBrush(RGB(4,5,6)) -> br2",
+                                          "DPtoLP(dc2, 1 point 3,4) -> 1 3,4",
+                                          "DeleteObject(br2) -> 1",
+                                          "DeleteDC(dc2) -> 1",
+                                      }));
+    sim::gdi::StartCallRecord();
+    EXPECT_TRUE(sim::gdi::CallRecord().empty());
+    HBRUSH last = CreateSolidBrush(0);
+    DeleteObject(last);
+    EXPECT_EQ(sim::gdi::CallRecord().front(), "CreateSolidBrush(RGB(0,0,0)) -> br1");
 }
 
 } // namespace

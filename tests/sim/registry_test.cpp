@@ -140,6 +140,33 @@ TEST(Registry, UnderTheWindows95RuleEveryHandleMayDoEverything) {
     RegCloseKey(writeOnly);
 }
 
+// Every RegOpenKeyEx is recorded with its options and the rights asked for,
+// whether it succeeds or not.
+TEST(Registry, OpenKeyCallsRecordOptionsAndAccessOfEveryCall) {
+    sim::registry::CreateKey("Software\\B");
+    HKEY key = nullptr;
+    HKEY bogus = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x4321));
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\B", 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(key, nullptr, 3, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Missing", 0, KEY_ALL_ACCESS, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyEx(bogus, "Y", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+
+    const auto& calls = sim::registry::OpenKeyCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].path, "HKLM\\Software\\B");
+    EXPECT_EQ(calls[0].options, 0u);
+    EXPECT_EQ(calls[0].desired, static_cast<REGSAM>(KEY_SET_VALUE));
+    EXPECT_EQ(calls[1].path, "HKLM\\Software\\B\\");
+    EXPECT_EQ(calls[1].options, 3u);
+    EXPECT_EQ(calls[1].desired, static_cast<REGSAM>(KEY_READ));
+    EXPECT_EQ(calls[2].path, "HKLM\\Software\\Missing");
+    EXPECT_EQ(calls[2].desired, static_cast<REGSAM>(KEY_ALL_ACCESS));
+    EXPECT_EQ(calls[3].path, "?\\Y");
+}
+
 // Every RegCreateKeyEx is recorded with the arguments the key's rights and
 // the platform ignore, so a test can check what a program passes.
 TEST(Registry, CreateKeyCallsRecordReservedClassOptionsAccessAndSecurity) {

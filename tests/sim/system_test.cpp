@@ -82,9 +82,14 @@ TEST(DebugOutput, IsCapturedInOrder) {
     EXPECT_EQ(sim::DebugOutput(), "one\r\ntwo\r\n");
 }
 
-TEST(Shutdown, IsRecordedNotPerformed) {
+TEST(Shutdown, IsRecordedNotPerformedWithBothArguments) {
     EXPECT_TRUE(ExitWindowsEx(EWX_REBOOT, 0));
-    EXPECT_EQ(sim::ShutdownRequests(), std::vector<UINT>{EWX_REBOOT});
+    EXPECT_TRUE(ExitWindowsEx(EWX_SHUTDOWN | EWX_FORCE, 0x12345));
+    EXPECT_EQ(sim::ShutdownRequests(), (std::vector<UINT>{EWX_REBOOT, EWX_SHUTDOWN | EWX_FORCE}));
+    ASSERT_EQ(sim::ShutdownCalls().size(), 2u);
+    EXPECT_EQ(sim::ShutdownCalls()[0].reserved, 0u);
+    EXPECT_EQ(sim::ShutdownCalls()[1].flags, static_cast<UINT>(EWX_SHUTDOWN | EWX_FORCE));
+    EXPECT_EQ(sim::ShutdownCalls()[1].reserved, 0x12345u);
 }
 
 } // namespace

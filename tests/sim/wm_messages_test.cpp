@@ -311,7 +311,7 @@ LRESULT CALLBACK TinyTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_CREATE: {
         NOTIFYICONDATA nid{};
-        nid.cbSize = 88;
+        nid.cbSize = NOTIFYICONDATA_V1_SIZE;
         nid.hWnd = window;
         nid.uID = 101;
         nid.uFlags = NIF_MESSAGE | NIF_TIP;

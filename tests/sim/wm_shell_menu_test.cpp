@@ -21,7 +21,8 @@ using namespace wmtest;
 
 constexpr UINT kTrayNotify = WM_USER + 101;
 
-NOTIFYICONDATA Record(HWND window, UINT flags, const char* tip, DWORD size = 88) {
+NOTIFYICONDATA Record(HWND window, UINT flags, const char* tip,
+                      DWORD size = NOTIFYICONDATA_V1_SIZE) {
     NOTIFYICONDATA nid{};
     nid.cbSize = size;
     nid.hWnd = window;
@@ -55,16 +56,22 @@ TEST(TrayIcons, AddModifyAndDeleteKeepOneRecordPerWindowAndId) {
     EXPECT_EQ(icon->tip, std::string(63, 'x'));
     EXPECT_EQ(icon->icon, add.hIcon);
 
-    // A record of a size the shell does not know is refused.
-    NOTIFYICONDATA odd = Record(window, NIF_TIP, "odd", 100);
-    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &odd));
-    EXPECT_EQ(sim::shell::FindTrayIcon(window, 101)->tip, std::string(63, 'x'));
+    // Windows 95 knows the first form alone: the record of today's API, and
+    // the first form of the other layout (88 bytes is the 32-bit platform's,
+    // 104 a 64-bit one's), are refused like any odd size.
+    const DWORD otherLayout = sizeof(void*) == 8 ? 88 : 104;
+    for (DWORD size : {DWORD{100}, DWORD{0}, DWORD{sizeof(NOTIFYICONDATA)}, otherLayout}) {
+        NOTIFYICONDATA odd = Record(window, NIF_TIP, "odd", size);
+        EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &odd)) << size;
+        EXPECT_EQ(sim::shell::FindTrayIcon(window, 101)->tip, std::string(63, 'x'));
+    }
+    EXPECT_EQ(NOTIFYICONDATA_V1_SIZE, sizeof(void*) == 8 ? 104u : 88u);
 
     NOTIFYICONDATA del = Record(window, 0, "");
     EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &del));
     EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &del));
     EXPECT_TRUE(sim::shell::TrayIcons().empty());
-    EXPECT_EQ(sim::shell::TrayCalls().size(), 6u);
+    EXPECT_EQ(sim::shell::TrayCalls().size(), 9u);
 }
 
 TEST(TrayIcons, AClickPostsTheCallbackMessageWithTheIdAndTheMouseMessage) {

@@ -52,6 +52,22 @@ TEST(LongTexts, TooltipMenuAndColourMessageAreCutAtTheirBuffers) {
     EXPECT_EQ(sim::msgbox::Shown()[0].text, "256 " + std::string(95, 'm'));
 }
 
+// The colour-depth text is loaded with a limit of 100: 99 characters. At 2
+// colours the number is shorter than its "%d", so the message shows how much
+// of the text was loaded. Fails if the limit is changed to 99.
+TEST(LongTexts, TheColourDepthTextIsLoadedUpToNinetyNineCharacters) {
+    AddStringTable({{11, "%d" + std::string(97, 'v') + "ABC"}});
+    Machine machine;
+    machine.language = kExtraLanguage;
+    machine.depth = 1;
+    OpenVideo();
+    sim::script::AnswerMessageBox(IDOK);
+    Quit();
+    EXPECT_EQ(Start(machine), 0);
+    ASSERT_EQ(sim::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(sim::msgbox::Shown()[0].text, "2" + std::string(97, 'v'));
+}
+
 TEST(DebugLog, OneLineWithThePrefixAndCrLfCutAtTheLinesEnd) {
     const std::string a1000(1000, 'a');
     const std::string b1000(1000, 'b');

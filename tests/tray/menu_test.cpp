@@ -214,6 +214,28 @@ TEST(TrayMenu, CorrectionCommandsOpenTheirTargetsDialog) {
     EXPECT_TRUE(sim::msgbox::Shown().empty());
 }
 
+// Every dialog the tray menu opens, the two correction dialogs and the About
+// box, is owned by the tray window. Fails if the About command's owner is
+// changed to NULL (or either correction command's).
+TEST(TrayMenu, EveryDialogIsOwnedByTheTrayWindow) {
+    const UINT commands[] = {IDM_DESKTOP_GAMMA, IDM_VIDEO_CHROMA, IDM_ABOUT};
+    HWND tray = nullptr;
+    for (UINT command : commands) {
+        OpenFromTray(command);
+        Check("open", [&tray] {
+            tray = TrayWindow();
+            EXPECT_EQ(GetParent(Dialog()), tray);
+        });
+        sim::script::PressButton(IDOK);
+    }
+    Quit();
+    EXPECT_EQ(Start(Machine{}), 0);
+    ASSERT_EQ(sim::ui::DialogRuns().size(), std::size(commands));
+    for (const auto& run : sim::ui::DialogRuns()) {
+        EXPECT_EQ(run.owner, tray) << run.templateId;
+    }
+}
+
 TEST(ColourDepthMessage, RefusesTheCorrectionsWithTheNumberOfColours) {
     struct Case {
         int depth;
@@ -320,6 +342,12 @@ TEST(AboutBox, BottomRightCornerAtThePointerKeptInTheWorkAreaAndOnTheScreen) {
         {"over a taskbar at the left", {60, 0, 1024, 768}, {10, 300}, 0, 300, true, false},
         {"over a taskbar at the top", {0, 28, 1024, 768}, {500, 5}, 500, 0, false, true},
         {"the work area's top-left corner", {100, 100, 1024, 768}, {100, 100}, 0, 0, true, true},
+        // A work area whose left or top edge lies further from the screen's
+        // than the box is wide or high: the pointer clamped to that edge puts
+        // the box inside the screen. Fails if the clamp's workArea.left (or
+        // workArea.top) is changed to 0.
+        {"over a wide taskbar at the left", {600, 0, 1024, 768}, {10, 300}, 600, 300, false, false},
+        {"over a tall taskbar at the top", {0, 500, 1024, 768}, {500, 5}, 500, 500, false, false},
     };
     for (const Case& c : cases) {
         sim::script::Do([c] { sim::ui::SetWorkArea(c.workArea); });

@@ -1,7 +1,10 @@
 // Start-up of lumivex on the simulated machine: the gate that keeps it from
 // running, the hidden tray window and its icon, the colour depth it starts
 // with and the display-mode changes it follows, and the end of the program.
+#include <climits>
+
 #include "adapter/detection.h"
+#include "adapter/extended_registers.h"
 #include "tests/tray/session.h"
 
 namespace {
@@ -97,6 +100,30 @@ TEST(StartupGate, ChipIdsFrom0x5D17OnStart) {
             EXPECT_EQ(sim::shell::TrayCalls()[calls].message, (DWORD)NIM_ADD);
             EXPECT_EQ(adapterInfo.chipId, chip);
         }
+    }
+}
+
+// Any probe result but 0 lets start-up go on: a driver that answers -1 as well
+// as 1, and a driver that does not answer on a chip that shows its signature.
+// Fails if WinMain's test ProbeAdapter() == 0 is changed to <= 0, or the
+// probe's own test of the escape's result == 0 to <= 0 (which sends -1 to the
+// signature test).
+TEST(StartupGate, EveryProbeResultButZeroGoesOn) {
+    struct Case {
+        int ic;
+        BYTE reg11;
+    };
+    const Case cases[] = {{-1, 'X'}, {1, 'X'}, {0, 'K'}, {INT_MIN, 'X'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ic);
+        sim::TheBoard().Driver().SetReply("IC", {c.ic, {}, 0});
+        sim::TheBoard().SetSequencer(0x11, c.reg11);
+        sim::TheBoard().SetSequencer(0x12, 'T');
+        size_t calls = sim::shell::TrayCalls().size();
+        Quit();
+        EXPECT_EQ(RunLumivex(), 0);
+        ASSERT_EQ(sim::shell::TrayCalls().size(), calls + 2);
+        EXPECT_EQ(sim::shell::TrayCalls()[calls].message, (DWORD)NIM_ADD);
     }
 }
 
@@ -230,6 +257,59 @@ TEST(Startup, PaletteModeAtStartAndDisplayChangesWithoutADialog) {
     });
     Quit();
     EXPECT_EQ(Start(machine), 0);
+}
+
+// The window's base is read from the chip at the first register access and
+// kept: a display change neither reads it again nor follows a chip whose base
+// registers were changed meanwhile, and the next selection writes the kept
+// base back. Fails if InitCorrections, which each change to a deep mode runs,
+// clears the kept base (ioBase = 0 added to its first line).
+TEST(Startup, TheBaseReadAtTheFirstAccessIsKeptThroughADisplayChange) {
+    Machine machine;
+    machine.desktop = kDesktopOn;
+    sim::script::Do("the chip's base registers change", [] {
+        EXPECT_EQ(ioBase, 0xD000);
+        sim::TheBoard().SetExtendedBase(0xB000);
+        sim::TheBoard().ClearTrace();
+    });
+    sim::script::ChangeDisplayMode(24);
+    Check("after the change", [] {
+        int baseReads = 0;
+        int atKeptBase = 0;
+        for (const auto& e : sim::TheBoard().Trace()) {
+            baseReads += e.IsPortAccess() && e.width == 16 && e.op == adapter_model::Op::In;
+            atKeptBase += e.IsPortAccess() && e.port == 0xD000;
+        }
+        EXPECT_EQ(baseReads, 0);
+        EXPECT_GT(atKeptBase, 0);
+        EXPECT_EQ(ioBase, 0xD000);
+        EXPECT_EQ(sim::TheBoard().ExtendedBase(), 0xD000);
+        EXPECT_EQ(Board256(), ExpectedPalette({20, -5, 0}, {-10, 0, 33}, 256));
+        EXPECT_EQ(sim::TheBoard().DesktopSource(), 1);
+    });
+    Quit();
+    EXPECT_EQ(Start(machine), 0);
+}
+
+// Every record lumivex hands the shell, to add, modify or delete its icon, is
+// the first form, the only one Windows 95 knows, and the shell takes each.
+// Fails if NotifyTrayIcon's cbSize is changed to sizeof data (today's whole
+// record) or to a fixed 88 (the first form of the 32-bit layout only).
+TEST(TrayRecord, EveryCallPassesTheFirstFormAndTheShellTakesIt) {
+    OpenDesktop();
+    sim::script::ToggleCheckBox(kOnOff);
+    sim::script::PressButton(IDOK);
+    Quit();
+    EXPECT_EQ(Start(Machine{}), 0);
+
+    std::vector<DWORD> actions;
+    for (const auto& call : sim::shell::TrayCalls()) {
+        actions.push_back(call.message);
+        EXPECT_EQ(call.size, NOTIFYICONDATA_V1_SIZE);
+        EXPECT_TRUE(call.result);
+    }
+    // The add, the opening's On/Off command, the user's, and the delete.
+    EXPECT_EQ(actions, (std::vector<DWORD>{NIM_ADD, NIM_MODIFY, NIM_MODIFY, NIM_DELETE}));
 }
 
 TEST(TrayTip, ComposedFromTheUsersStringTableAndBothTargets) {

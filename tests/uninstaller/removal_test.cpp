@@ -223,6 +223,40 @@ TEST_F(Uninstall, RunKeyThatCannotBeOpenedForWritingKeepsItsValue) {
     EXPECT_EQ(sim::registry::OpenHandleCount(), 0u);
 }
 
+// The Run key is opened only to set values, and the restart asks for a plain
+// reboot with the reserved argument 0: a user who may set values but not
+// create keys still loses the start-up entry, and the record of the calls
+// shows the arguments the registry and the shutdown would otherwise ignore.
+// Fails if the Run key's KEY_SET_VALUE is changed to KEY_ALL_ACCESS (or
+// KEY_WRITE), or ExitWindowsEx's reserved 0 to 1.
+TEST_F(Uninstall, RunKeyOpenedToSetValuesOnlyAndTheRestartWithReservedZero) {
+    sim::registry::DenyRights(KEY_CREATE_SUB_KEY);
+    sim::msgbox::QueueAnswer(IDYES);
+    sim::msgbox::QueueAnswer(IDYES);
+
+    EXPECT_EQ(machine::Run("uninstaller.exe"), 0);
+
+    ExpectRemoved(board);
+    const std::string run = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    int runOpens = 0;
+    for (const auto& call : sim::registry::OpenKeyCalls()) {
+        SCOPED_TRACE(call.path);
+        EXPECT_EQ(call.options, 0u);
+        if (call.path == run) {
+            ++runOpens;
+            EXPECT_EQ(call.desired, static_cast<REGSAM>(KEY_SET_VALUE));
+        } else {
+            // The display-class DEFAULT keys, only read.
+            EXPECT_EQ(call.desired, static_cast<REGSAM>(KEY_READ));
+        }
+    }
+    EXPECT_EQ(runOpens, 1);
+    EXPECT_EQ(sim::registry::OpenKeyCalls().size(), 11u);
+    ASSERT_EQ(sim::ShutdownCalls().size(), 1u);
+    EXPECT_EQ(sim::ShutdownCalls()[0].flags, static_cast<UINT>(EWX_REBOOT));
+    EXPECT_EQ(sim::ShutdownCalls()[0].reserved, 0u);
+}
+
 // On the default machine the uninstaller takes the previous board's left-over
 // and nothing of the adapter in use: lumivex's board keeps its display-class
 // key, device instance and files, so lumivex still finds what it corrects.
