@@ -133,6 +133,16 @@ static int ChannelOffset(const ChannelTriple* triple, int channel) {
 
 #define COMPONENT_VALUES 256
 
+// The palette's loops move bytes between tables. Tuned for the Pentium, the
+// compiler loads them into byte registers and reads the whole register later,
+// which stalls the Pentium Pro and every later processor for several cycles
+// each time (three times the palette's cost); tuned generically it widens
+// them as it loads them. (The fuzzing build's compiler has no such setting.)
+#if !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC target("tune=generic")
+#endif
+
 // The palette computation below evaluates each curve without the x87's
 // transcendental instructions: log2(s / M) from a table of log2(16..31) and a
 // short series, q^e = 2^(e log2 q) from a table of 2^(j/32) and a short
@@ -420,6 +430,10 @@ void ComputeCorrectedPalette(const ChannelTriple* brightness, const ChannelTripl
         }
     }
 }
+
+#if !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 void PreparePalette256() {
     ComputeRamp(baseTable256, PALETTE256_ENTRIES);
