@@ -15,6 +15,7 @@
 
 #include "correction/curves.h"
 #include "correction/power.h"
+#include "tests/x87/curve_digest.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the reference needs the x87 80-bit long double");
 
@@ -80,6 +81,13 @@ TEST_F(CurveDomainTest, EveryOffsetAndComponentGivesTheDefinedComponent) {
     EXPECT_GT(nearest, 1e-9L);
     std::printf("nearest D to a half: %.3Le away (b = %d, s = %d)\n", nearest, nearestB, nearestS);
     RecordProperty("nearest_distance_from_half", std::to_string(static_cast<double>(nearest)));
+}
+
+// The i686 check under Wine (tests/x87) compares the same digest: the curve
+// functions of both builds give the same values over the whole domain.
+TEST_F(CurveDomainTest, TheCurveFunctionsGiveTheDigestTheI686CheckExpects) {
+    unsigned long long digest = CurveDomainDigest();
+    EXPECT_EQ(digest, kCurveDomainDigest) << std::hex << "digest 0x" << digest;
 }
 
 TEST(PowerOfTest, IsWithinOneUnitOfTheExactPowerOverTheCurveArguments) {
