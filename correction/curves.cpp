@@ -147,10 +147,11 @@ static int ChannelOffset(const ChannelTriple* triple, int channel) {
 // transcendental instructions: log2(s / M) from a table of log2(16..31) and a
 // short series, q^e = 2^(e log2 q) from a table of 2^(j/32) and a short
 // polynomial, and D rounded by reading the bits of a sum, so the x87 control
-// word never changes per component. The error of q^e stays below 1e-11 of
-// it, of D below 1e-8; a D within ROUNDING_BAND units of 2^-20 of a half
-// (about 4e-6) is taken from the exact power instead, so every component is
-// the one the definition gives. With M = 255 no D comes that near.
+// word never changes per component. The error of q^e stays near 1e-12 of it
+// (below 4e-11 whatever the rounding mode), that of D below 1e-8; a D within
+// ROUNDING_BAND units of 2^-20 of a half (about 4e-6) is taken from the exact
+// power instead, so every component is the one the definition gives. With
+// M = 255 no D comes that near.
 
 // log2(16 + i), i = 0..15.
 static const double log2Sixteenths[16] = {
@@ -172,7 +173,7 @@ static const double twoToThirtySeconds[32] = {
     0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0,
 };
 
-// 2^-n, n = 0..15: q^e for s >= 1 and M <= 255 is at least 2^-8.
+// 2^-n, n = 0..15: q^e for s >= 1 and M <= 255 is above 2^-8.
 #define HALVINGS 16
 static const double powersOfHalf[HALVINGS] = {
     0x1p0,  0x1p-1, 0x1p-2,  0x1p-3,  0x1p-4,  0x1p-5,  0x1p-6,  0x1p-7,
@@ -234,7 +235,7 @@ static double Log2OfInteger(int n) {
 static int ApproximateComponent(int b, int m, int s, double exponent32, double logQ) {
     double x = exponent32 * logQ; // 32 log2(q^e), at most 0
     int k = LowWord(x + integerShift);
-    if (k > 0 || k <= -32 * HALVINGS) {
+    if (k > 0 || k < -32 * (HALVINGS - 1)) {
         return -1;
     }
     double g = x - k;
