@@ -100,8 +100,9 @@ foreach(dir IN LISTS test_dirs)
         continue()
     endif()
     get_filename_component(name ${dir} NAME)
-    # tests/wine is the Wine suite's driver, a Windows program (cmake/Windows64.cmake).
-    if(name STREQUAL "wine")
+    # tests/wine is the Wine suite's driver, a Windows program (cmake/Windows64.cmake);
+    # tests/x87 the i686 curve check (cmake/Windows.cmake).
+    if(name STREQUAL "wine" OR name STREQUAL "x87")
         continue()
     endif()
     file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -148,4 +149,8 @@ if(LUMIVEX_BENCH AND bench_sources)
     find_package(benchmark REQUIRED)
     add_executable(lumivex_bench ${bench_sources})
     target_link_libraries(lumivex_bench PRIVATE lumivex_core benchmark::benchmark)
+    # The palette against the power floor, round by round, as the i686 build
+    # measures it under Wine (the same source, cmake/Windows.cmake).
+    add_executable(palette_rounds ${CMAKE_SOURCE_DIR}/bench/x87/palette_rounds.cpp)
+    target_link_libraries(palette_rounds PRIVATE lumivex_core)
 endif()

@@ -50,3 +50,25 @@ else()
         ${CMAKE_SOURCE_DIR}/platform/host/empty.cpp)
     target_include_directories(uninstaller_objects PRIVATE ${CMAKE_SOURCE_DIR})
 endif()
+
+# The curves on the x87 (tests/x87, bench/x87): the shipped curve sources with
+# the same flags and runtime as the programs, in a test program that checks
+# them over their whole domain under Wine (tests/x87/run.sh) and a benchmark
+# program. They sit in build/windows/x87, apart from the files a user copies.
+set(X87_CURVE_SOURCES ${CMAKE_SOURCE_DIR}/correction/curves.cpp
+    ${CMAKE_SOURCE_DIR}/correction/power.cpp ${CMAKE_SOURCE_DIR}/correction/settings.cpp)
+foreach(program curves_check palette_rounds)
+    if(program STREQUAL "curves_check")
+        set(source ${CMAKE_SOURCE_DIR}/tests/x87/curves_check.cpp)
+    else()
+        set(source ${CMAKE_SOURCE_DIR}/bench/x87/palette_rounds.cpp)
+    endif()
+    lumivex_windows_program(x87_${program} ${source} ${X87_CURVE_SOURCES})
+    set_target_properties(x87_${program} PROPERTIES OUTPUT_NAME ${program}
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/x87)
+endforeach()
+
+enable_testing()
+add_test(NAME x87.curves COMMAND bash ${CMAKE_SOURCE_DIR}/tests/x87/run.sh
+    ${CMAKE_BINARY_DIR}/x87/curves_check.exe)
+set_tests_properties(x87.curves PROPERTIES TIMEOUT 600)

@@ -1,8 +1,11 @@
 // The correction curves: the base ramps of both palettes and the corrected
 // palettes computed from a target's brightness and contrast offsets.
 //
-// All arithmetic is IEEE double, one rounding per operation in the order
-// written; the palettes the companion panel computes must come out the same.
+// The curves are defined in IEEE double, one rounding per operation in the
+// order written, as BrightenComponent, DarkenComponent and ContrastIndex
+// compute them; the palettes the companion panel computes must come out the
+// same. The palette computation reaches the same components by a cheaper way
+// (curves.cpp), equal to the definition over the whole domain.
 #pragma once
 
 #include "platform/win32.h"

@@ -5,7 +5,6 @@
 #endif
 
 unsigned long powerEvaluations;
-unsigned long logarithmEvaluations;
 
 // The curves run with 53-bit precision on i386 Windows and 64-bit on Linux;
 // the steps below run at 64-bit precision and rounding to nearest whatever
@@ -60,37 +59,5 @@ double PowerOf(double base, double exponent) {
                          : "st", "st(1)", "st(2)");
     LeaveExtendedPrecision(saved);
     powerEvaluations++;
-    logarithmEvaluations++;
     return result;
-}
-
-void LogarithmsOf(const double* bases, int count, long double* logarithms) {
-    if (count <= 0) {
-        return;
-    }
-    unsigned short saved = EnterExtendedPrecision();
-    for (int k = 0; k < count; k++) {
-        __asm__ __volatile__(LOG2_STEPS "fstpt %[log]"
-                             : [log] "=m"(logarithms[k])
-                             : [base] "m"(bases[k])
-                             : "st", "st(1)");
-    }
-    LeaveExtendedPrecision(saved);
-    logarithmEvaluations += (unsigned long)count;
-}
-
-void PowersFromLogarithms(const long double* logarithms, int count, double exponent,
-                          double* results) {
-    if (count <= 0) {
-        return;
-    }
-    unsigned short saved = EnterExtendedPrecision();
-    for (int k = 0; k < count; k++) {
-        __asm__ __volatile__("fldt %[log]\n\t" EXP2_STEPS
-                             : [result] "=m"(results[k])
-                             : [log] "m"(logarithms[k]), [exponent] "m"(exponent)
-                             : "st", "st(1)", "st(2)");
-    }
-    LeaveExtendedPrecision(saved);
-    powerEvaluations += (unsigned long)count;
 }

@@ -7,14 +7,6 @@
 // precision (whatever precision the caller has set), rounded once to double.
 double PowerOf(double base, double exponent);
 
-// The same in two halves, for many powers of few bases: the logarithms of
-// count bases, kept at full precision, then the powers of those logarithms for
-// one exponent. PowersFromLogarithms gives exactly the bits PowerOf gives.
-void LogarithmsOf(const double* bases, int count, long double* logarithms);
-void PowersFromLogarithms(const long double* logarithms, int count, double exponent,
-                          double* results);
-
-// Powers and logarithms evaluated since the process started (for the
-// benchmarks and the tests of how many a palette needs).
+// Powers evaluated since the process started (for the benchmarks and the
+// tests of how many a palette needs).
 extern unsigned long powerEvaluations;
-extern unsigned long logarithmEvaluations;

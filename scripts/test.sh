@@ -3,7 +3,8 @@
 #   1. the simulator build and its tests;
 #   2. the simulator tests again under AddressSanitizer and UBSan;
 #   3. the libFuzzer harnesses, each for a few seconds from its seed corpus;
-#   4. the i686 Windows cross-build, with checks of every produced executable;
+#   4. the i686 Windows cross-build, with checks of every produced executable,
+#      and its curve check under Wine;
 #   5. the Wine suite: the real executables end to end under 64-bit Wine in
 #      Xvfb (tests/wine; its prefix is kept in build/windows64/wine).
 set -euo pipefail
@@ -36,6 +37,8 @@ echo "== i686 Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 bash scripts/check_pe.sh build/windows
+# The curves of the i686 build over their whole domain, under Wine (tests/x87).
+ctest --preset windows | tee -a "$results"
 
 echo "== Wine: both programs end to end"
 bash tests/wine/suite.sh describe

@@ -15,6 +15,7 @@
 
 #include "correction/curves.h"
 #include "correction/power.h"
+#include "tests/x87/curve_digest.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the reference needs the x87 80-bit long double");
 
@@ -80,6 +81,13 @@ TEST_F(CurveDomainTest, EveryOffsetAndComponentGivesTheDefinedComponent) {
     EXPECT_GT(nearest, 1e-9L);
     std::printf("nearest D to a half: %.3Le away (b = %d, s = %d)\n", nearest, nearestB, nearestS);
     RecordProperty("nearest_distance_from_half", std::to_string(static_cast<double>(nearest)));
+}
+
+// The i686 check under Wine (tests/x87) compares the same digest: the curve
+// functions of both builds give the same values over the whole domain.
+TEST_F(CurveDomainTest, TheCurveFunctionsGiveTheDigestTheI686CheckExpects) {
+    unsigned long long digest = CurveDomainDigest();
+    EXPECT_EQ(digest, kCurveDomainDigest) << std::hex << "digest 0x" << digest;
 }
 
 TEST(PowerOfTest, IsWithinOneUnitOfTheExactPowerOverTheCurveArguments) {
@@ -206,6 +214,7 @@ bool Same(const std::vector<PaletteEntry>& a, const std::vector<PaletteEntry>& b
 // a brightness or not, must still give the defined palette.
 TEST_F(CurveDomainTest, EveryOffsetPairGivesTheDefinedPalette) {
     DefinedCurves curves;
+    unsigned long exactPowers = 0;
     for (int size : {256, 32}) {
         std::vector<PaletteEntry> base = Ramp(size);
         for (int b = -64; b <= 64; b++) {
@@ -213,14 +222,18 @@ TEST_F(CurveDomainTest, EveryOffsetPairGivesTheDefinedPalette) {
                 const ChannelTriple unlocked[2] = {{b, -b, b / 2}, {a, -a, a / 3}};
                 const ChannelTriple locked[2] = {{b, b, b}, {a, a, a}};
                 for (const ChannelTriple* t : {unlocked, locked}) {
-                    ASSERT_TRUE(
-                        Same(Computed(t[0], t[1], base), DefinedPalette(curves, t[0], t[1], base)))
+                    unsigned long before = powerEvaluations;
+                    std::vector<PaletteEntry> computed = Computed(t[0], t[1], base);
+                    exactPowers += powerEvaluations - before;
+                    ASSERT_TRUE(Same(computed, DefinedPalette(curves, t[0], t[1], base)))
                         << "size " << size << ", brightness " << t[0].r << " " << t[0].g << " "
                         << t[0].b << ", contrast " << t[1].r << " " << t[1].g << " " << t[1].b;
                 }
             }
         }
     }
+    // With M = 255 no D comes near enough to a half to need the exact power.
+    EXPECT_EQ(exactPowers, 0u);
 }
 
 // A base table that is no ramp: channels with the same brightness share one
@@ -242,52 +255,35 @@ TEST_F(CurveDomainTest, SharedCurvesReadEachChannelsOwnBaseComponent) {
     }
 }
 
-// The power function runs once for each distinct base component a brightness
-// reaches, and the logarithm once for each component any channel reaches.
-TEST_F(CurveDomainTest, PowersAreEvaluatedOncePerDistinctComponent) {
-    struct Case {
-        int size;
-        ChannelTriple brightness, contrast;
-        unsigned long powers, logarithms;
-    } cases[] = {
-        {256, {0, 0, 0}, {0, 0, 0}, 0, 0},
-        {256, {0, 0, 0}, {64, -64, 1}, 0, 0},
-        {256, {20, 20, 20}, {0, 0, 0}, 254, 254}, // 0 and 255 need none
-        {256, {20, -20, 45}, {0, 0, 0}, 3 * 254, 254},
-        {256, {20, 20, -20}, {0, 0, 0}, 2 * 254, 254},
-        {32, {20, 20, 20}, {0, 0, 0}, 30, 30},
-        // Contrast 64 reaches base entries 0..31 only from entries 7..25,
-        // 19 distinct ones, of which entry 0 is component 0.
-        {32, {5, 5, 5}, {64, 64, 64}, 0, 0},
-        {32, {0, 9, 0}, {0, 64, 0}, 0, 0},
-    };
-    // The contrast cases: count what the definition reaches.
-    for (Case& c : cases) {
-        if (c.contrast.g != 64) {
-            continue;
-        }
-        std::vector<PaletteEntry> base = Ramp(c.size);
-        std::vector<bool> reached(256);
-        for (int i = 0; i < c.size; i++) {
-            int v = ContrastIndex(64, i, c.size);
-            if (v >= 0 && v < c.size && base[v].g != 0 && base[v].g != 255) {
-                reached[base[v].g] = true;
+// The palette rounds D from its own power where D lies clear of a half and
+// takes the exact power elsewhere. Every largest component M from 1 to 255
+// (the curves are defined for 255; the others give D values near a half, so
+// both ways are taken), every brightness and every base component: the
+// palette gives the components of the per-component computation.
+TEST_F(CurveDomainTest, EveryLargestComponentGivesThePerComponentCurve) {
+    std::vector<PaletteEntry> base(256);
+    for (int i = 0; i < 256; i++) {
+        base[i] = {BYTE(i), BYTE(255 - i), BYTE((i * 7) % 256)};
+    }
+    const ChannelTriple contrast = {0, 0, 0};
+    unsigned long exactPowers = 0;
+    for (int m = 1; m <= 255; m++) {
+        paletteMax = static_cast<BYTE>(m);
+        for (int b = 1; b <= 64; b++) {
+            const ChannelTriple brightness = {b, -b, b};
+            unsigned long before = powerEvaluations;
+            std::vector<PaletteEntry> work = Computed(brightness, contrast, base);
+            exactPowers += powerEvaluations - before;
+            for (int i = 0; i < 256; i++) {
+                ASSERT_EQ(work[i].r, BrightenComponent(b, base[i].r))
+                    << "M = " << m << ", b = " << b << ", s = " << int(base[i].r);
+                ASSERT_EQ(work[i].g, DarkenComponent(-b, base[i].g))
+                    << "M = " << m << ", b = " << -b << ", s = " << int(base[i].g);
             }
         }
-        c.powers = c.logarithms = std::count(reached.begin(), reached.end(), true);
     }
-    for (const Case& c : cases) {
-        std::vector<PaletteEntry> base = Ramp(c.size);
-        unsigned long powers = powerEvaluations;
-        unsigned long logarithms = logarithmEvaluations;
-        Computed(c.brightness, c.contrast, base);
-        EXPECT_EQ(powerEvaluations - powers, c.powers)
-            << c.size << " entries, brightness " << c.brightness.r << " " << c.brightness.g << " "
-            << c.brightness.b;
-        EXPECT_EQ(logarithmEvaluations - logarithms, c.logarithms)
-            << c.size << " entries, brightness " << c.brightness.r << " " << c.brightness.g << " "
-            << c.brightness.b;
-    }
+    EXPECT_GT(exactPowers, 0u) << "no D came near a half: the exact way went untried";
+    std::printf("components taken from the exact power: %lu\n", exactPowers);
 }
 
 } // namespace
