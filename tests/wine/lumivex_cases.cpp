@@ -335,6 +335,12 @@ void DialogOpensOn() {
         RECT r;
         GetWindowRect(dialog, &r);
         CHECK(r.left == 100 && r.top == 120, Format("dialog at %ld,%ld", r.left, r.top));
+        // What the font makes of the dialog's 187 by 100 units (for comparison:
+        // Windows 95's 8-point MS Sans Serif makes it about 287 pixels wide).
+        RECT client;
+        GetClientRect(dialog, &client);
+        Note(Format("note: the correction dialog's client area is %ld x %ld pixels", client.right,
+                    client.bottom));
         // At 16 bits per pixel the desktop goes through the 32-entry palette
         // and the video window through the 256-entry one.
         Board board = ReadBoard();

@@ -124,6 +124,14 @@ prepare() {
         timeout 120 "$wineserver" -w
         touch "$WINEPREFIX/.lumivex-ready"
     fi
+    # Wine's own fonts (Debian's fonts-wine), where this Wine looks for fonts:
+    # it does not load them from its data folder, and without them "MS Sans
+    # Serif" becomes a wider system font.
+    if [ ! -f /usr/share/wine/fonts/sserife.fon ]; then
+        echo "wine suite: no /usr/share/wine/fonts/sserife.fon (Debian's fonts-wine; bash scripts/setup.sh installs it)" >&2
+        return 1
+    fi
+    cp -u /usr/share/wine/fonts/*.fon /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # One server for the whole suite, so each case does not start its own, and
     # Wine's own services started here, with no tie to CTest's output pipes.
     timeout 60 "$wineserver" -p </dev/null >/dev/null 2>&1
