@@ -39,9 +39,10 @@ cmake --build --preset windows -j "$jobs"
 bash scripts/check_pe.sh build/windows
 
 echo "== Wine: the shipped programs end to end"
-bash tests/wine/suite.sh describe
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 -j "$jobs"
+# The files the cases start, by their SHA-256 (each case checks it again).
+bash tests/wine/suite.sh describe
 ctest --preset windows64 | tee -a "$results"
 
 # One closing line over every suite that ran.
