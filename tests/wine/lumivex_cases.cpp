@@ -1,6 +1,8 @@
 // lumivex.exe under Wine, as the user and the companion panel see it.
 #include <windows.h>
 
+#include <ctype.h>
+
 #include <string>
 
 #include "correction/curves.h"
@@ -831,6 +833,34 @@ void Blanking() {
           Format("only %ld DAC entries", trace.dacEntries));
     CHECK_EQ_INT(trace.dacUnblanked, 0);
     s.Close();
+}
+
+// An access the board cannot serve is reported with its address, never
+// ignored: a port the board does not have (the access goes on), and a form
+// of instruction the programs never use (the program ends with the fault).
+void UnknownAccess() {
+    const struct {
+        const char* form;
+        const char* report;
+        long exitCode;
+    } accesses[] = {
+        {"port", "access to port 80 (8 bits, out) at ", 0},
+        {"dword", "unknown privileged instruction at ", (long)STATUS_PRIVILEGED_INSTRUCTION},
+    };
+    for (const auto& a : accesses) {
+        DeleteFileA(FaultsFile().c_str());
+        Program probe = Start("wine-tools\\wine_port_probe.exe", a.form);
+        CHECK_EQ_INT(WaitExit(probe), a.exitCode);
+        std::string faults = ReadFileText(FaultsFile());
+        CHECK(faults.find(a.report) != std::string::npos,
+              std::string(a.form) + ": the board reported \"" + faults + "\"");
+        // The report names the address: hex digits after "at ".
+        size_t at = faults.find(" at ");
+        CHECK(at != std::string::npos && isxdigit((unsigned char)faults[at + 4]),
+              "no address in \"" + faults + "\"");
+    }
+    // What this case provoked is not a fault of the case.
+    DeleteFileA(FaultsFile().c_str());
 }
 
 } // namespace wine
