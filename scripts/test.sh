@@ -5,8 +5,9 @@
 #   3. the libFuzzer harnesses, each for a few seconds from its seed corpus;
 #   4. the i686 Windows cross-build, with checks of every produced executable,
 #      and its curve check under Wine;
-#   5. the Wine suite: the real executables end to end under 64-bit Wine in
-#      Xvfb (tests/wine; its prefix is kept in build/windows64/wine).
+#   5. the Wine suite: the shipped i686 executables of step 4, unmodified, end
+#      to end under 64-bit Wine's WoW64 mode in Xvfb, and the screenshots from
+#      the x86_64 build (tests/wine; its prefix is kept in build/windows64/wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,10 +41,11 @@ bash scripts/check_pe.sh build/windows
 # The curves of the i686 build over their whole domain, under Wine (tests/x87).
 ctest --preset windows | tee -a "$results"
 
-echo "== Wine: both programs end to end"
-bash tests/wine/suite.sh describe
+echo "== Wine: the shipped programs end to end"
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 -j "$jobs"
+# The files the cases start, by their SHA-256 (each case checks it again).
+bash tests/wine/suite.sh describe
 ctest --preset windows64 | tee -a "$results"
 
 # One closing line over every suite that ran.

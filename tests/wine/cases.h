@@ -15,6 +15,12 @@ void VideoCompanionReload();
 void DisplayChanges();
 void AboutBox();
 void German();
+void ProbeStartUp();
+void ChipId();
+void FirstRegisterAccess();
+void StartUpPalettes();
+void Blanking();
+void UnknownAccess();
 
 void UninstallerSilent();
 void UninstallerAnsweredNo();
