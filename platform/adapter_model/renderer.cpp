@@ -57,6 +57,22 @@ Image Show(const Board& board, Layer layer, const Image& picture) {
     return out;
 }
 
+Image ShowScreen(const Board& board, const Image& screen, const std::vector<Area>& videoAreas) {
+    Image out = Show(board, Layer::Desktop, screen);
+    for (const Area& area : videoAreas) {
+        int left = std::max(area.left, 0);
+        int top = std::max(area.top, 0);
+        int right = std::min(area.right, screen.width);
+        int bottom = std::min(area.bottom, screen.height);
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                out.At(x, y) = ShowPixel(board, Layer::Video, screen.At(x, y));
+            }
+        }
+    }
+    return out;
+}
+
 Image ShowUncorrected(const Board& board, Layer layer, const Image& picture) {
     Image out = picture;
     if (PaletteOfSource(SourceOf(board.PaletteControl(), layer)) != kSource32) {

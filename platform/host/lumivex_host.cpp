@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     host::SessionOutput output;
     output.print = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
     output.pictureFolder = options.pictures;
+    static int failedPictures = 0;
+    output.pictureFailed = [] { ++failedPictures; };
     host::QueueSession(actions, output);
 
     int exitCode = sim::ui::RunWinMain(WinMain);
@@ -130,6 +132,12 @@ int main(int argc, char** argv) {
     if (!machine.empty() && !sim::machine::Save(machine, &error)) {
         std::fprintf(stderr, "lumivex: cannot save the machine: %s\n", error.c_str());
         return 2;
+    }
+    // The run and its machine stand, but a picture it was asked for is missing.
+    if (failedPictures > 0) {
+        std::fprintf(stderr, "lumivex: %d picture line%s could not write every file (above)\n",
+                     failedPictures, failedPictures == 1 ? "" : "s");
+        return 4;
     }
     return exitCode;
 }

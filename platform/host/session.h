@@ -74,6 +74,7 @@ std::string DefaultSessionName(int bitsPerPixel);
 struct SessionOutput {
     std::function<void(const std::string&)> print; // one or more whole lines
     std::string pictureFolder;                     // created when a picture is taken
+    std::function<void()> pictureFailed;           // called for a picture line that failed
 };
 
 // Queues the actions for the scripted user; they run once lumivex's entry

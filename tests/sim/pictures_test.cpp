@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/sim/board.h"
+#include "platform/sim/png.h"
 
 using adapter_model::Board;
 using adapter_model::Image;
@@ -125,26 +132,122 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(PicturesFiles, WritesTheScreenBothPicturesAndTheCurvesAsPng) {
-    char folder[] = "/tmp/lumivex-pictures-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::vector<std::string> written = pictures::WritePictures(folder, "run");
-    std::vector<std::string> expected;
-    for (const char* name :
-         {"run-screen.png", "run-desktop.png", "run-video.png", "run-curves.png"}) {
-        expected.push_back(std::string(folder) + "/" + name);
+Image Decoded(const std::string& path) {
+    std::string bytes = ReadFile(path);
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    Image image;
+    if (sim::png::Decode(std::vector<uint8_t>(bytes.begin(), bytes.end()), &width, &height, &rgb)) {
+        image = Image(width, height);
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            image.pixels[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        }
     }
-    EXPECT_EQ(written, expected);
-    for (const std::string& path : written) {
-        std::string bytes = ReadFile(path);
-        EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8)) << path;
-        std::remove(path.c_str());
-    }
-    rmdir(folder);
+    return image;
 }
 
-TEST(PicturesFiles, AFolderThatCannotBeWrittenGivesNoPaths) {
-    EXPECT_TRUE(pictures::WritePictures("/nonexistent-folder/inner", "run").empty());
+class PicturesFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/lumivex-pictures-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string dir;
+};
+
+using Status = pictures::File::Status;
+
+TEST_F(PicturesFiles, WritesTheScreenBothPicturesAndTheCurvesAsPng) {
+    pictures::Result result = pictures::WritePictures(dir, "run");
+    ASSERT_FALSE(result.Failed());
+    ASSERT_EQ(result.files.size(), 4u);
+    const char* what[] = {"screen", "desktop", "video", "curves"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(result.files[i].what, what[i]);
+        EXPECT_EQ(result.files[i].path, dir + "/run-" + what[i] + ".png");
+        EXPECT_EQ(result.files[i].status, Status::Written);
+        EXPECT_GT(Decoded(result.files[i].path).width, 0) << result.files[i].path;
+    }
+}
+
+// A picture whose pixels an earlier one of the run holds is named, not copied;
+// one that changed is written under its own stem.
+TEST_F(PicturesFiles, APictureIsWrittenOncePerState) {
+    std::ofstream(dir + "/second-desktop.png") << "a picture of an older run";
+    ASSERT_FALSE(pictures::WritePictures(dir, "first").Failed());
+    pictures::Result same = pictures::WritePictures(dir, "second");
+    for (const pictures::File& file : same.files) {
+        EXPECT_EQ(file.status, Status::Unchanged) << file.what;
+        EXPECT_EQ(file.path, dir + "/first-" + file.what + ".png");
+    }
+    // The older run's file under this stem is gone with the rest.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"first-curves.png", "first-desktop.png",
+                                                 "first-screen.png", "first-video.png"}));
+
+    // The desktop through a brighter 256-entry palette: everything but the
+    // video picture changes.
+    Board& board = sim::TheBoard();
+    for (int i = 0; i < 256; ++i) {
+        board.Palette256()[i] = {static_cast<uint8_t>(std::min(255, i + 40)),
+                                 static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+    }
+    board.SetPaletteControl(0x11);
+    pictures::Result changed = pictures::WritePictures(dir, "third");
+    std::map<std::string, Status> status;
+    for (const pictures::File& file : changed.files) {
+        status[file.what] = file.status;
+    }
+    EXPECT_EQ(status, (std::map<std::string, Status>{{"screen", Status::Written},
+                                                     {"desktop", Status::Written},
+                                                     {"video", Status::Written},
+                                                     {"curves", Status::Written}}));
+    // The caption names register 0xE0, so even the video picture tells the new state.
+    std::set<std::string> contents;
+    for (const std::string& name : Names()) {
+        EXPECT_TRUE(contents.insert(ReadFile(dir + "/" + name)).second) << name << " repeats";
+    }
+}
+
+TEST_F(PicturesFiles, AFailedPictureLeavesNoFileAndSaysWhy) {
+    // The disk fills up after 1 KiB (the file-size limit fails writes as a
+    // full disk does); an older run's picture under the name goes too.
+    std::ofstream(dir + "/full-curves.png") << "an older picture";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1024, 1024};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    pictures::Result full = pictures::WritePictures(dir, "full");
+    EXPECT_TRUE(full.Failed());
+    for (const pictures::File& file : full.files) {
+        if (file.status == Status::Failed) {
+            EXPECT_EQ(file.error, dir + "/full-" + file.what + ".png: File too large");
+        }
+    }
+    for (const std::string& name : Names()) {
+        // Only what was written whole is there (a flat screen fits in 1 KiB).
+        EXPECT_GT(Decoded(dir + "/" + name).width, 0) << name;
+    }
+    std::vector<std::string> names = Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "full-curves.png"), 0);
+
+    // A folder that cannot be made: nothing is tried.
+    std::ofstream(dir + "/a-file") << "x";
+    for (const std::string& folder : {dir + "/a-file", dir + "/a-file/inner"}) {
+        pictures::Result none = pictures::WritePictures(folder, "run");
+        EXPECT_TRUE(none.Failed());
+        EXPECT_TRUE(none.files.empty());
+        EXPECT_EQ(none.folderError.rfind("the folder " + folder + " cannot be made: ", 0), 0u)
+            << none.folderError;
+    }
 }
 
 } // namespace
