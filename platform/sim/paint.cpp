@@ -1078,7 +1078,6 @@ std::vector<Overlay> PaintOverlays(std::vector<BYTE>* rgb, int width, int height
         }
     }
     size_t boxFrames = 0;
-    bool menuOpen = false;
     for (const Frame* frame : S().frames) {
         boxFrames += frame->kind == Frame::Kind::MessageBox;
     }
@@ -1086,15 +1085,17 @@ std::vector<Overlay> PaintOverlays(std::vector<BYTE>* rgb, int width, int height
     for (const Frame* frame : S().frames) {
         if (frame->kind == Frame::Kind::Menu && !sim::ui::TrackedMenus().empty()) {
             painted.push_back({Overlay::Kind::Menu, PaintMenu(p, sim::ui::TrackedMenus().back())});
-            menuOpen = true;
         } else if (frame->kind == Frame::Kind::MessageBox && nextBox < waiting.size()) {
             painted.push_back({Overlay::Kind::MessageBox, PaintMessageBox(p, *waiting[nextBox])});
             ++nextBox;
         }
     }
+    // The scripted user's clicks in a menu, box or dialog leave the pointer
+    // where it was: on the icon only a pointer that rests there with nothing
+    // modal open is hovering.
     POINT pointer{};
     GetCursorPos(&pointer);
-    if (!menuOpen) {
+    if (S().frames.empty()) {
         if (const sim::shell::TrayIcon* icon = IconUnderPointer(pointer);
             icon != nullptr && !icon->tip.empty()) {
             painted.push_back({Overlay::Kind::Tooltip, PaintTooltip(p, icon->tip, pointer)});

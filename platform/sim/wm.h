@@ -150,7 +150,7 @@ void PaintControl(HWND control);
 
 // What lies above the windows while it is open: the popup menu, the message
 // boxes waiting for an answer, and the tray icon's tooltip (while the pointer
-// rests on the icon and no menu is open), painted onto `rgb`, a copy of the
+// rests on the icon and no menu, box or dialog is open), painted onto `rgb`, a copy of the
 // screen's pixels as rows of R, G, B bytes, never onto the screen itself.
 // Returns what was painted where, in the order painted.
 struct Overlay {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,14 @@
 #include <unistd.h>
 
 #include "platform/sim/board.h"
+#include "platform/sim/font.h"
+#include "platform/sim/gdi.h"
+#include "platform/sim/msgbox.h"
 #include "platform/sim/png.h"
+#include "platform/sim/script.h"
+#include "platform/sim/shell.h"
+#include "platform/sim/wm.h"
+#include "tests/sim/wm_support.h"
 
 using adapter_model::Board;
 using adapter_model::Image;
@@ -247,6 +255,216 @@ TEST_F(PicturesFiles, AFailedPictureLeavesNoFileAndSaysWhy) {
         EXPECT_TRUE(none.files.empty());
         EXPECT_EQ(none.folderError.rfind("the folder " + folder + " cannot be made: ", 0), 0u)
             << none.folderError;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The screen as the monitor shows it.
+
+using sim::wm::Overlay;
+
+// The screen now, the overlays painted onto a copy of it, and where they went.
+struct Overlaid {
+    std::vector<BYTE> bare;
+    std::vector<BYTE> shown;
+    std::vector<Overlay> overlays;
+    int width = 0;
+    int height = 0;
+
+    static Overlaid Now() {
+        Overlaid o;
+        o.bare = sim::gdi::ScreenRgb(nullptr, &o.width, &o.height);
+        o.shown = o.bare;
+        o.overlays = sim::wm::PaintOverlays(&o.shown, o.width, o.height);
+        return o;
+    }
+    Rgb At(const std::vector<BYTE>& rgb, int x, int y) const {
+        size_t at =
+            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    }
+    // Pixels of a colour within an overlay's rectangle, and pixels that
+    // changed outside every overlay.
+    int Count(const RECT& r, Rgb colour) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                n += At(shown, x, y) == colour;
+            }
+        }
+        return n;
+    }
+    int ChangedOutside() const {
+        int n = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                bool inside = false;
+                for (const Overlay& o : overlays) {
+                    inside = inside || (x >= o.rect.left && x < o.rect.right && y >= o.rect.top &&
+                                        y < o.rect.bottom);
+                }
+                n += !inside && At(shown, x, y) != At(bare, x, y);
+            }
+        }
+        return n;
+    }
+};
+
+constexpr Rgb kTeal{0, 128, 128};
+constexpr Rgb kFace{192, 192, 192};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr UINT kNotify = WM_USER + 7;
+
+// A program with a tray icon whose click opens a menu: what the tests open.
+HWND TrayProgram() {
+    HWND window = wmtest::CreateAppWindow();
+    wmtest::Handler() = [](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == kNotify) {
+            POINT at{};
+            GetCursorPos(&at);
+            HMENU menu = CreatePopupMenu();
+            AppendMenu(menu, MF_STRING, 40001, "&Desktop Gamma Correction ");
+            AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenu(menu, MF_STRING | MF_GRAYED, 40003, "About");
+            TrackPopupMenu(menu, 0, at.x, at.y, 0, w, nullptr);
+            DestroyMenu(menu);
+        }
+        return false;
+    };
+    NOTIFYICONDATA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = window;
+    nid.uID = 1;
+    nid.uFlags = NIF_MESSAGE | NIF_TIP;
+    nid.uCallbackMessage = kNotify;
+    std::strcpy(nid.szTip, "Gamma is ON");
+    Shell_NotifyIcon(NIM_ADD, &nid);
+    return window;
+}
+
+// Pumps the program's messages until the scripted actions are played.
+void Play(HWND window) {
+    sim::script::Do("end", [window] { DestroyWindow(window); });
+    sim::script::Do("quit", [] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        DispatchMessage(&msg);
+    }
+}
+
+TEST(MonitorPicture, TheOpenMenuIsDrawnAtThePointerAndNothingElseChanges) {
+    sim::gdi::ClearScreen(RGB(0, 128, 128));
+    HWND window = TrayProgram();
+    Overlaid open;
+    sim::script::ClickTrayIcon(WM_LBUTTONDOWN);
+    sim::script::Do("look", [&] { open = Overlaid::Now(); });
+    sim::script::DismissMenu();
+    sim::script::MovePointer(300, 200); // off the icon, where a tooltip would show
+    Overlaid closed;
+    sim::script::Do("look again", [&] { closed = Overlaid::Now(); });
+    Play(window);
+
+    ASSERT_EQ(open.overlays.size(), 1u);
+    EXPECT_EQ(open.overlays[0].kind, Overlay::Kind::Menu);
+    const RECT r = open.overlays[0].rect;
+    POINT click{GetSystemMetrics(SM_CXSCREEN) - 24, GetSystemMetrics(SM_CYSCREEN) - 14};
+    // At the bottom right the menu opens above and to the left of the pointer.
+    EXPECT_EQ(r.right, click.x);
+    EXPECT_EQ(r.bottom, click.y);
+    EXPECT_GT(r.right - r.left, sim::font::TextWidth("Desktop Gamma Correction "));
+    // The menu's face with the items' text on it, where the desktop was.
+    int area = (r.right - r.left) * (r.bottom - r.top);
+    EXPECT_GT(open.Count(r, kFace), area / 2);
+    EXPECT_GT(open.Count(r, kBlack), 100);
+    EXPECT_EQ(open.Count(r, kTeal), 0);
+    EXPECT_EQ(open.ChangedOutside(), 0);
+    // Painted on the copy only, and gone once the menu is.
+    EXPECT_EQ(open.bare, closed.bare);
+    EXPECT_TRUE(closed.overlays.empty());
+    EXPECT_EQ(closed.shown, closed.bare);
+}
+
+TEST(MonitorPicture, AMessageBoxIsDrawnWithItsCaptionTextIconAndButtons) {
+    sim::gdi::ClearScreen(RGB(0, 128, 128));
+    HWND window = TrayProgram();
+    wmtest::Handler() = [](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == kNotify) {
+            MessageBox(w, "Desktop Gamma Correction is NOT AVAILABLE in 256 Color Mode.", "Lumivex",
+                       MB_OK | MB_ICONEXCLAMATION);
+        }
+        return false;
+    };
+    Overlaid open;
+    sim::script::ClickTrayIcon(WM_LBUTTONDOWN);
+    sim::script::Do("look", [&] { open = Overlaid::Now(); });
+    sim::script::AnswerMessageBox(IDOK);
+    Play(window);
+
+    ASSERT_EQ(open.overlays.size(), 1u);
+    EXPECT_EQ(open.overlays[0].kind, Overlay::Kind::MessageBox);
+    const RECT r = open.overlays[0].rect;
+    // Centred on the work area, wide enough for its text.
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs((r.left + r.right) - (work.left + work.right)), 1);
+    EXPECT_GT(r.right - r.left,
+              sim::font::TextWidth("Desktop Gamma Correction is NOT AVAILABLE in 256 Color Mode."));
+    EXPECT_GT(open.Count(r, Rgb{0, 0, 128}), 500);   // the active caption
+    EXPECT_GT(open.Count(r, Rgb{255, 255, 0}), 100); // the exclamation mark's triangle
+    EXPECT_GT(open.Count(r, kBlack), 300);           // text, button frame, icon outline
+    EXPECT_EQ(open.Count(r, kTeal), 0);
+    EXPECT_EQ(open.ChangedOutside(), 0);
+}
+
+TEST(MonitorPicture, TheTooltipShowsWhileThePointerRestsOnTheIcon) {
+    sim::gdi::ClearScreen(RGB(0, 128, 128));
+    HWND window = TrayProgram();
+    int width = GetSystemMetrics(SM_CXSCREEN);
+    int height = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<Overlaid> seen(3);
+    sim::script::MovePointer(width - 24, height - 14); // on the icon
+    sim::script::Do("look", [&] { seen[0] = Overlaid::Now(); });
+    sim::script::MovePointer(300, 200); // away from it
+    sim::script::Do("look", [&] { seen[1] = Overlaid::Now(); });
+    sim::script::ClickTrayIcon(WM_LBUTTONDOWN); // a menu open: no tooltip
+    sim::script::Do("look", [&] { seen[2] = Overlaid::Now(); });
+    sim::script::DismissMenu();
+    Play(window);
+
+    ASSERT_EQ(seen[0].overlays.size(), 1u);
+    EXPECT_EQ(seen[0].overlays[0].kind, Overlay::Kind::Tooltip);
+    const RECT r = seen[0].overlays[0].rect;
+    EXPECT_GT(seen[0].Count(r, Rgb{255, 255, 225}), (r.right - r.left) * (r.bottom - r.top) / 2);
+    EXPECT_GT(seen[0].Count(r, kBlack), 50);
+    EXPECT_GE(r.right - r.left, sim::font::TextWidth("Gamma is ON"));
+    EXPECT_EQ(seen[0].ChangedOutside(), 0);
+    EXPECT_TRUE(seen[1].overlays.empty());
+    ASSERT_EQ(seen[2].overlays.size(), 1u);
+    EXPECT_EQ(seen[2].overlays[0].kind, Overlay::Kind::Menu);
+}
+
+TEST(MonitorPicture, TheScreenGoesThroughTheDesktopsPalette) {
+    sim::gdi::ClearScreen(RGB(0, 128, 128));
+    Board& board = sim::TheBoard();
+    for (int i = 0; i < 256; ++i) {
+        board.Palette256()[i] = {static_cast<uint8_t>(std::min(255, i + 60)),
+                                 static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2)};
+    }
+    const struct {
+        uint8_t control;
+        Rgb desktop;
+    } cases[] = {
+        {0x11, {60, 128, 64}}, // desktop through the 256-entry palette
+        {0x14, kTeal},         // only the video window through it
+        {0x10, kTeal},         // nothing through a palette
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.control});
+        board.SetPaletteControl(c.control);
+        Image shown = pictures::MonitorPicture(board);
+        ASSERT_EQ(shown.width, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_EQ(shown.At(10, 10), c.desktop);
+        EXPECT_EQ(shown.At(shown.width - 1, shown.height - 1), c.desktop);
     }
 }
 
