@@ -98,10 +98,40 @@ Image Crop(const Image& from, const RECT& r) {
     return out;
 }
 
-// The files this process wrote, by their bytes: a picture that would repeat
-// one of them names it instead.
+// The files this process wrote, by a 128-bit digest of their size and pixels
+// (two independent 64-bit hashes): a picture that would repeat one of them
+// names it instead, without being encoded again.
+struct Digest {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    friend bool operator==(const Digest&, const Digest&) = default;
+};
+
+Digest DigestOf(const Image& image, const std::vector<uint8_t>& rgb) {
+    Digest d{1469598103934665603ull, 0x9E3779B97F4A7C15ull};
+    auto add = [&d](uint64_t v) {
+        d.a = (d.a ^ v) * 1099511628211ull;
+        d.b = (d.b + v + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+        d.b ^= d.b >> 31;
+    };
+    add(static_cast<uint64_t>(image.width));
+    add(static_cast<uint64_t>(image.height));
+    size_t i = 0;
+    for (; i + 8 <= rgb.size(); i += 8) {
+        uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) {
+            word |= static_cast<uint64_t>(rgb[i + static_cast<size_t>(k)]) << (8 * k);
+        }
+        add(word);
+    }
+    for (; i < rgb.size(); ++i) {
+        add(rgb[i]);
+    }
+    return d;
+}
+
 struct Earlier {
-    std::vector<uint8_t> bytes;
+    Digest digest;
     std::string path;
 };
 std::vector<Earlier>& WrittenSoFar() {
@@ -114,9 +144,11 @@ std::vector<Earlier>& WrittenSoFar() {
 Image BeforeAfter(const Board& board, Layer layer) {
     constexpr int kMargin = kBeforeLeft;
     constexpr int kHeader = kPanelTop;
-    Image source = layer == Layer::Desktop
-                       ? adapter_model::DesktopTestPicture(kPanelWidth, kPanelHeight)
-                       : adapter_model::VideoTestPicture(kPanelWidth, kPanelHeight);
+    // The test pictures never change: drawn once per process.
+    static const Image desktopPicture =
+        adapter_model::DesktopTestPicture(kPanelWidth, kPanelHeight);
+    static const Image videoPicture = adapter_model::VideoTestPicture(kPanelWidth, kPanelHeight);
+    const Image& source = layer == Layer::Desktop ? desktopPicture : videoPicture;
     Image shown = adapter_model::Show(board, layer, source);
     Image plain = adapter_model::ShowUncorrected(board, layer, source);
 
@@ -303,14 +335,18 @@ Result WritePictures(const std::string& folder, const std::string& stem) {
         file.what = picture.what;
         file.path = base + "-" + picture.what + ".png";
         std::string why;
-        std::vector<uint8_t> bytes = sim::png::Encode(picture.image.width, picture.image.height,
-                                                      RgbBytes(picture.image), &why);
+        std::vector<uint8_t> rgb = RgbBytes(picture.image);
+        Digest digest = DigestOf(picture.image, rgb);
         const Earlier* same = nullptr;
         for (const Earlier& earlier : WrittenSoFar()) {
-            if (earlier.bytes == bytes) {
+            if (earlier.digest == digest) {
                 same = &earlier;
                 break;
             }
+        }
+        std::vector<uint8_t> bytes;
+        if (same == nullptr) {
+            bytes = sim::png::Encode(picture.image.width, picture.image.height, rgb, &why);
         }
         auto forget = [](const std::string& path) {
             auto& written = WrittenSoFar();
@@ -318,7 +354,7 @@ Result WritePictures(const std::string& folder, const std::string& stem) {
                                          [&](const Earlier& e) { return e.path == path; }),
                           written.end());
         };
-        if (bytes.empty()) {
+        if (same == nullptr && bytes.empty()) {
             file.status = File::Status::Failed;
             file.error = file.path + ": " + why;
         } else if (same != nullptr && same->path == file.path) {
@@ -329,7 +365,7 @@ Result WritePictures(const std::string& folder, const std::string& stem) {
             file.path = same->path;
         } else if (sim::png::WriteWhole(file.path, bytes, &why)) {
             forget(file.path);
-            WrittenSoFar().push_back({std::move(bytes), file.path});
+            WrittenSoFar().push_back({digest, file.path});
         } else {
             file.status = File::Status::Failed;
             file.error = why;

@@ -33,9 +33,15 @@ bool Indexed(const std::vector<uint8_t>& rgb, std::vector<uint8_t>* indices,
     std::unordered_map<uint32_t, uint8_t> seen;
     indices->resize(rgb.size() / 3);
     colormap->clear();
+    uint32_t lastKey = 0xFFFFFFFF; // screens are runs of one colour: most pixels repeat the last
+    uint8_t lastIndex = 0;
     for (size_t i = 0; i < indices->size(); ++i) {
         uint32_t key = static_cast<uint32_t>(rgb[3 * i]) << 16 |
                        static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        if (key == lastKey) {
+            (*indices)[i] = lastIndex;
+            continue;
+        }
         auto it = seen.find(key);
         if (it == seen.end()) {
             if (seen.size() == 256) {
@@ -46,6 +52,8 @@ bool Indexed(const std::vector<uint8_t>& rgb, std::vector<uint8_t>* indices,
                              rgb.begin() + static_cast<std::ptrdiff_t>(3 * i + 3));
         }
         (*indices)[i] = it->second;
+        lastKey = key;
+        lastIndex = it->second;
     }
     return true;
 }
