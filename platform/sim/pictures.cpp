@@ -59,12 +59,6 @@ std::string PaletteName(int palette) {
     }
 }
 
-std::string Hex(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
 std::vector<uint8_t> RgbBytes(const Image& image) {
     std::vector<uint8_t> rgb;
     rgb.reserve(image.pixels.size() * 3);
@@ -156,7 +150,18 @@ Image BeforeAfter(const Board& board, Layer layer) {
     int palette =
         adapter_model::PaletteOfSource(adapter_model::SourceOf(board.PaletteControl(), layer));
     std::string what = layer == Layer::Desktop ? "Desktop" : "Video window";
-    Text(out, what + " picture; register 0xE0 = " + Hex(board.PaletteControl()), kMargin, 2, kText);
+    // The caption names only what of register 0xE0 this layer's picture
+    // depends on, so that a change of the other layer's route writes no new
+    // copy of it.
+    uint8_t control = board.PaletteControl();
+    std::string field =
+        layer == Layer::Desktop ? "desktop source (bits 0-1) = " : "video source (bits 2-3) = ";
+    Text(out,
+         what + " picture; register 0xE0: " + field +
+             std::to_string(adapter_model::SourceOf(control, layer)) + ", " +
+             ((control & adapter_model::kEightBitComponents) != 0 ? "8-bit" : "6-bit") +
+             " components",
+         kMargin, 2, kText);
     std::string before = palette == adapter_model::kSource32
                              ? "before: the 32-entry palette's plain ramp"
                              : "before: uncorrected";

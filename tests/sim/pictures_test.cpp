@@ -192,6 +192,7 @@ TEST_F(PicturesFiles, WritesTheScreenBothPicturesAndTheCurvesAsPng) {
 // one that changed is written under its own stem.
 TEST_F(PicturesFiles, APictureIsWrittenOncePerState) {
     std::ofstream(dir + "/second-desktop.png") << "a picture of an older run";
+    sim::TheBoard().SetPaletteControl(0x10); // 8-bit components, both layers through none
     ASSERT_FALSE(pictures::WritePictures(dir, "first").Failed());
     pictures::Result same = pictures::WritePictures(dir, "second");
     for (const pictures::File& file : same.files) {
@@ -203,7 +204,7 @@ TEST_F(PicturesFiles, APictureIsWrittenOncePerState) {
                                                  "first-screen.png", "first-video.png"}));
 
     // The desktop through a brighter 256-entry palette: everything but the
-    // video picture changes.
+    // video picture changes, whose route stays the same.
     Board& board = sim::TheBoard();
     for (int i = 0; i < 256; ++i) {
         board.Palette256()[i] = {static_cast<uint8_t>(std::min(255, i + 40)),
@@ -217,9 +218,8 @@ TEST_F(PicturesFiles, APictureIsWrittenOncePerState) {
     }
     EXPECT_EQ(status, (std::map<std::string, Status>{{"screen", Status::Written},
                                                      {"desktop", Status::Written},
-                                                     {"video", Status::Written},
+                                                     {"video", Status::Unchanged},
                                                      {"curves", Status::Written}}));
-    // The caption names register 0xE0, so even the video picture tells the new state.
     std::set<std::string> contents;
     for (const std::string& name : Names()) {
         EXPECT_TRUE(contents.insert(ReadFile(dir + "/" + name)).second) << name << " repeats";
