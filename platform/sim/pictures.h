@@ -24,7 +24,8 @@ constexpr int kPlot32Left = kPlot256Left + kPlotSize + 2 * kPlot256Left;
 
 // The test picture of a layer before (uncorrected, through the plain ramp of
 // the palette it is routed to) and after (as the board shows it now), side by
-// side under a caption naming the palette it goes through.
+// side under a caption naming the layer's source field of register 0xE0, the
+// components' width and the palette it goes through.
 adapter_model::Image BeforeAfter(const adapter_model::Board& board, adapter_model::Layer layer);
 
 // The curves of both palettes, input 0..255 across, output up; the three
