@@ -28,6 +28,22 @@ file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sim/*.cpp)
 add_library(win32sim STATIC ${SIM_SOURCES})
 target_include_directories(win32sim PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(win32sim PUBLIC adapter_model)
+# Pictures: PNG files through libpng, and the characters the system's bitmap
+# font lacks (Thai, Chinese) rasterised by FreeType from Debian's fonts, which
+# scripts/setup.sh installs. Linux only: the Windows programs link none of it.
+find_package(PNG REQUIRED)
+find_package(Freetype REQUIRED)
+target_link_libraries(win32sim PRIVATE PNG::PNG Freetype::Freetype)
+find_file(LUMIVEX_THAI_FONT Loma.ttf PATHS /usr/share/fonts/truetype/tlwg NO_DEFAULT_PATH)
+find_file(LUMIVEX_CJK_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy NO_DEFAULT_PATH)
+foreach(font LUMIVEX_THAI_FONT LUMIVEX_CJK_FONT)
+    if(NOT ${font})
+        message(WARNING "${font}: not found; run scripts/setup.sh (pictures show boxes instead)")
+        set(${font} "")
+    endif()
+endforeach()
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/sim/font.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    LUMIVEX_THAI_FONT="${LUMIVEX_THAI_FONT}" LUMIVEX_CJK_FONT="${LUMIVEX_CJK_FONT}")
 
 # The fuzzing build holds the harnesses and what they test, nothing else.
 if(LUMIVEX_FUZZ)

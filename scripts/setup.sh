@@ -7,6 +7,9 @@ packages=(
     g++ cmake make pkg-config file
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
+    # The simulator's pictures: PNG through libpng, and the Thai and Chinese
+    # characters its bitmap font lacks through FreeType from two small fonts.
+    libpng-dev libfreetype-dev fonts-tlwg-loma-ttf fonts-wqy-microhei
     # The Wine suite: 64-bit Wine, the x86_64 cross-compiler, a virtual X
     # screen, screenshots, and the German locale's source.
     wine64 fonts-wine g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64

@@ -50,9 +50,34 @@ Rgb ShowPixel(const Board& board, Layer layer, Rgb pixel) {
 }
 
 Image Show(const Board& board, Layer layer, const Image& picture) {
+    // Each channel's output for every input, looked up once per picture.
+    int palette = PaletteOfSource(SourceOf(board.PaletteControl(), layer));
+    uint8_t table[3][256];
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int input = 0; input < 256; ++input) {
+            table[channel][input] =
+                PaletteOutput(board, palette, channel, static_cast<uint8_t>(input));
+        }
+    }
     Image out = picture;
     for (Rgb& p : out.pixels) {
-        p = ShowPixel(board, layer, p);
+        p = {table[0][p.r], table[1][p.g], table[2][p.b]};
+    }
+    return out;
+}
+
+Image ShowScreen(const Board& board, const Image& screen, const std::vector<Area>& videoAreas) {
+    Image out = Show(board, Layer::Desktop, screen);
+    for (const Area& area : videoAreas) {
+        int left = std::max(area.left, 0);
+        int top = std::max(area.top, 0);
+        int right = std::min(area.right, screen.width);
+        int bottom = std::min(area.bottom, screen.height);
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                out.At(x, y) = ShowPixel(board, Layer::Video, screen.At(x, y));
+            }
+        }
     }
     return out;
 }

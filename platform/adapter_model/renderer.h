@@ -49,6 +49,20 @@ Rgb ShowPixel(const Board& board, Layer layer, Rgb pixel);
 // A whole picture of a layer as the screen shows it.
 Image Show(const Board& board, Layer layer, const Image& picture);
 
+// A rectangle of a picture: x in [left, right), y in [top, bottom).
+struct Area {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The whole screen as the monitor shows it: the desktop layer (the desktop,
+// the windows on it, the taskbar) through the palette the desktop's source
+// field selects, and within the video window's areas, if any, the video
+// layer through the video's.
+Image ShowScreen(const Board& board, const Image& screen, const std::vector<Area>& videoAreas = {});
+
 // The same picture through the palette the layer is routed to as it would be
 // with no correction: the plain ramps (the 256-entry palette the identity,
 // the 32-entry one i * 255 / 31 rounded). What the correction is measured

@@ -215,6 +215,8 @@ int main(int argc, char** argv) {
         std::fflush(stderr);
         std::_Exit(3);
     };
+    static int failedPictures = 0;
+    output.pictureFailed = [] { ++failedPictures; };
     host::QueueSession(actions, output);
 
     int exitCode = sim::ui::RunWinMain(WinMain);
@@ -225,6 +227,12 @@ int main(int argc, char** argv) {
     if (!machine.empty() && !sim::machine::Save(machine, &error)) {
         std::fprintf(stderr, "lumivex: cannot save the machine: %s\n", error.c_str());
         return 2;
+    }
+    // The run and its machine stand, but a picture it was asked for is missing.
+    if (failedPictures > 0) {
+        std::fprintf(stderr, "lumivex: %d picture line%s could not write every file (above)\n",
+                     failedPictures, failedPictures == 1 ? "" : "s");
+        return 4;
     }
     return exitCode;
 }

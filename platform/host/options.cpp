@@ -34,7 +34,8 @@ const char kLumivexUsage[] =
     "Relative paths are taken from the current folder.\n"
     "Exit status: lumivex's own (0); 2 for a bad option, session file, pictures folder or\n"
     "machine folder; 3 when the session stopped because a line could not run or lines were\n"
-    "left (the line is named; nothing is saved then).\n";
+    "left (the line is named; nothing is saved then); 4 when the run ended and was saved but a\n"
+    "picture could not be written (its line says why).\n";
 
 const char kUninstallerUsage[] =
     "usage: uninstaller [--machine DIR] [--lang ID] [-- [ARG...]]\n"

@@ -272,17 +272,27 @@ void PrintBoard() {
 }
 
 void TakePicture(const std::string& stem) {
-    const std::string& folder = gOutput->pictureFolder;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::vector<std::string> written = sim::pictures::WritePictures(folder, stem);
-    if (written.empty()) {
-        Print("picture " + stem + ": nothing was written into " + folder + "\n");
-        return;
-    }
+    using Status = sim::pictures::File::Status;
+    sim::pictures::Result result = sim::pictures::WritePictures(gOutput->pictureFolder, stem);
     std::string out = "picture " + stem + ":\n";
-    for (const std::string& path : written) {
-        out += "  wrote " + path + "\n";
+    if (!result.folderError.empty()) {
+        out += "  not written: " + result.folderError + "\n";
+    }
+    for (const sim::pictures::File& file : result.files) {
+        switch (file.status) {
+        case Status::Written:
+            out += "  wrote " + file.path + "\n";
+            break;
+        case Status::Unchanged:
+            out += "  " + file.what + " unchanged: " + file.path + "\n";
+            break;
+        case Status::Failed:
+            out += "  not written: " + file.error + "\n";
+            break;
+        }
+    }
+    if (result.Failed() && gOutput->pictureFailed) {
+        gOutput->pictureFailed();
     }
     Print(out);
 }

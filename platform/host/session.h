@@ -84,6 +84,7 @@ struct SessionOutput {
     // words ("at line 4 (answer cancel): ..."); it must not return. Without
     // one the process aborts with the message.
     std::function<void(const std::string&)> stop;
+    std::function<void()> pictureFailed;           // called for a picture line that failed
 };
 
 // Queues the actions for the scripted user; they run once lumivex's entry

@@ -1,7 +1,16 @@
 #include "platform/sim/font.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <string_view>
+#include <vector>
+
+#include "platform/sim/codepage.h"
 
 namespace sim::font {
 
@@ -333,6 +342,155 @@ int DrawChar(unsigned char c, unsigned codePage, int x, int y,
 
 namespace {
 
+// ---------------------------------------------------------------------------
+// Characters the bitmap glyphs lack (Thai, Chinese, ...) come from outline
+// fonts, rasterised by FreeType without smoothing, as the system's text of the
+// time was drawn: Thai from Loma, everything else from WenQuanYi Micro Hei.
+
+struct Rastered {
+    int advance = 0;
+    int left = 0; // from the pen to the bitmap's first column
+    int top = 0;  // from the baseline up to the bitmap's first row
+    int width = 0;
+    int height = 0;
+    std::vector<bool> ink; // width * height, top row first
+};
+
+class Rasteriser {
+  public:
+    Rasteriser() {
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            return;
+        }
+        // Thai letters and marks stand taller than Latin capitals: a smaller
+        // size keeps their stacks within the line.
+        Open(LUMIVEX_THAI_FONT, 12);
+        Open(LUMIVEX_CJK_FONT, 12);
+    }
+    ~Rasteriser() {
+        for (FT_Face face : faces_) {
+            FT_Done_Face(face);
+        }
+        if (library_ != nullptr) {
+            FT_Done_FreeType(library_);
+        }
+    }
+    Rasteriser(const Rasteriser&) = delete;
+    Rasteriser& operator=(const Rasteriser&) = delete;
+
+    // The glyph of a character, or null when no font has it.
+    const Rastered* Find(char32_t c) {
+        auto cached = cache_.find(c);
+        if (cached != cache_.end()) {
+            return cached->second.advance > 0 || !cached->second.ink.empty() ? &cached->second
+                                                                             : nullptr;
+        }
+        Rastered& glyph = cache_[c];
+        bool thai = c >= 0x0E00 && c <= 0x0E7F;
+        for (size_t i = 0; i < faces_.size(); ++i) {
+            // Thai from the Thai font, the rest from the CJK font first.
+            FT_Face face = faces_[thai ? i : faces_.size() - 1 - i];
+            FT_UInt index = FT_Get_Char_Index(face, c);
+            if (index == 0 ||
+                FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+                continue;
+            }
+            FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.width = static_cast<int>(bitmap.width);
+            glyph.height = static_cast<int>(bitmap.rows);
+            glyph.ink.assign(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height),
+                             false);
+            for (int y = 0; y < glyph.height; ++y) {
+                const unsigned char* row = bitmap.buffer + y * bitmap.pitch;
+                for (int x = 0; x < glyph.width; ++x) {
+                    bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                  ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0
+                                  : row[x] >= 128;
+                    glyph.ink[static_cast<size_t>(y * glyph.width + x)] = on;
+                }
+            }
+            // A mark that combines with the letter before it has no advance;
+            // anything else keeps a pixel of space after it.
+            if (glyph.advance > 0) {
+                glyph.advance = std::max(glyph.advance, glyph.left + glyph.width + 1);
+            }
+            if (glyph.advance > 0 || !glyph.ink.empty()) {
+                return &glyph;
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    void Open(const char* path, int pixels) {
+        FT_Face face = nullptr;
+        if (library_ == nullptr || path[0] == '\0' || FT_New_Face(library_, path, 0, &face) != 0) {
+            return;
+        }
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+            FT_Done_Face(face);
+            return;
+        }
+        faces_.push_back(face);
+    }
+
+    FT_Library library_ = nullptr;
+    std::vector<FT_Face> faces_;
+    std::map<char32_t, Rastered> cache_;
+};
+
+Rasteriser& Outlines() {
+    static Rasteriser rasteriser;
+    return rasteriser;
+}
+
+// The Unicode character of one character's bytes, or 0 when the code page
+// does not define them (or is not one of the system's).
+char32_t Decode(const std::string& bytes, unsigned codePage) {
+    if (!sim::IsKnownCodePage(codePage)) {
+        return 0;
+    }
+    std::u16string wide;
+    try {
+        wide = sim::AnsiToWide(bytes, codePage);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    if (wide.size() != 1 || wide[0] == u'\uFFFD' || (wide[0] >= 0xD800 && wide[0] <= 0xDFFF)) {
+        return 0;
+    }
+    return wide[0];
+}
+
+int DrawOutline(const Rastered& glyph, int x, int y, const std::function<void(int, int)>* plot) {
+    if (plot != nullptr) {
+        int top = y + kAscent - glyph.top;
+        for (int j = 0; j < glyph.height; ++j) {
+            for (int i = 0; i < glyph.width; ++i) {
+                if (glyph.ink[static_cast<size_t>(j * glyph.width + i)]) {
+                    (*plot)(x + glyph.left + i, top + j);
+                }
+            }
+        }
+    }
+    return glyph.advance;
+}
+
+bool HasBitmapGlyph(unsigned char c, unsigned codePage) {
+    if (c >= 0x20 && c < 0x7F) {
+        return true;
+    }
+    if (codePage == 1251) {
+        return c >= 0xC0 || c == 0xA8 || c == 0xB8;
+    }
+    return codePage == 1252 && c >= 0xC0 && kLatin1[c - 0xC0].base != 0;
+}
+
 // Runs through the characters of a text, one or two bytes each; returns the
 // advance of them all.
 int Walk(const std::string& text, unsigned codePage, int x, int y,
@@ -340,12 +498,20 @@ int Walk(const std::string& text, unsigned codePage, int x, int y,
     int start = x;
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (DoubleByte(codePage) && c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
-            ++i; // lead and trail byte: one character
-            x += DrawGlyph(kWideMissing, x, y, plot);
+        bool pair = DoubleByte(codePage) && c >= 0x81 && c <= 0xFE && i + 1 < text.size();
+        if (!pair && HasBitmapGlyph(c, codePage)) {
+            x += DrawChar(c, codePage, x, y, plot);
             continue;
         }
-        x += DrawChar(c, codePage, x, y, plot);
+        std::string bytes = text.substr(i, pair ? 2 : 1);
+        i += pair ? 1 : 0; // lead and trail byte: one character
+        char32_t character = Decode(bytes, codePage);
+        const Rastered* glyph = character != 0 ? Outlines().Find(character) : nullptr;
+        if (glyph != nullptr) {
+            x += DrawOutline(*glyph, x, y, plot);
+        } else {
+            x += DrawGlyph(pair ? kWideMissing : kMissing, x, y, plot);
+        }
     }
     return x - start;
 }

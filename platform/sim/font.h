@@ -1,10 +1,15 @@
-// The simulated system's one bitmap font, standing in for the 8-point dialog
-// font: proportional glyphs of our own drawing, 13 pixels a line, capitals 8
-// pixels high above the baseline, descenders 2 below. Texts are bytes of an
-// ANSI code page. It covers printable ASCII and, in code page 1252, the
-// accented Latin letters (drawn as their base letter with the accent above);
-// any other character shows as a hollow box, a double-byte character of the
-// East Asian code pages as one wide box.
+// The simulated system's font, standing in for the 8-point dialog font:
+// proportional glyphs of our own drawing, 13 pixels a line, capitals 8 pixels
+// high above the baseline, descenders 2 below. Texts are bytes of an ANSI code
+// page. The bitmap glyphs cover printable ASCII, in code page 1252 the
+// accented Latin letters (drawn as their base letter with the accent above)
+// and in 1251 the Cyrillic letters. Every other character the code page
+// defines (Thai, Chinese, ...) is rasterised by FreeType, without smoothing,
+// from the outline fonts that scripts/setup.sh installs (Loma for Thai,
+// WenQuanYi Micro Hei for the rest); a Thai vowel or tone mark above or below
+// its consonant takes no room of its own. A character no font has, or a byte
+// the code page does not define, shows as a hollow box (a double-byte
+// character of the East Asian code pages as one wide box).
 #pragma once
 
 #include <functional>

@@ -4,12 +4,14 @@
 // (font.h). Owner-drawn buttons are left to their parent, as the platform
 // leaves them.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
 
 #include "platform/sim/codepage.h"
 #include "platform/sim/font.h"
+#include "platform/sim/msgbox.h"
 #include "platform/sim/gdi.h"
 #include "platform/sim/resources.h"
 #include "platform/sim/shell.h"
@@ -66,18 +68,45 @@ RECT VisibleWindowArea(HWND window) {
     return area;
 }
 
-// Draws on the screen in screen coordinates, within a clip rectangle.
+// A copy of the screen to draw on instead of the screen itself: rows of R, G,
+// B bytes, top row first.
+struct Canvas {
+    std::vector<BYTE>* rgb = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Draws in screen coordinates, within a clip rectangle: on the screen, or on
+// a canvas of the screen's size when one is given.
 class Painter {
   public:
-    explicit Painter(const RECT& clip) : clip_(clip) {}
+    explicit Painter(const RECT& clip, Canvas canvas = {}) : clip_(clip), canvas_(canvas) {}
 
     void Pixel(int x, int y, COLORREF colour) const {
         if (x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom) {
-            sim::gdi::SetScreenPixel(x, y, colour);
+            if (canvas_.rgb == nullptr) {
+                sim::gdi::SetScreenPixel(x, y, colour);
+            } else if (x >= 0 && y >= 0 && x < canvas_.width && y < canvas_.height) {
+                size_t at = (static_cast<size_t>(y) * static_cast<size_t>(canvas_.width) +
+                             static_cast<size_t>(x)) *
+                            3;
+                (*canvas_.rgb)[at] = GetRValue(colour);
+                (*canvas_.rgb)[at + 1] = GetGValue(colour);
+                (*canvas_.rgb)[at + 2] = GetBValue(colour);
+            }
         }
     }
     void Fill(const RECT& r, COLORREF colour) const {
-        sim::gdi::FillScreenRect(Intersect(r, clip_), colour);
+        if (canvas_.rgb == nullptr) {
+            sim::gdi::FillScreenRect(Intersect(r, clip_), colour);
+            return;
+        }
+        RECT area = Intersect(r, clip_);
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                Pixel(x, y, colour);
+            }
+        }
     }
     void HLine(int x0, int x1, int y, COLORREF colour) const {
         Fill(RECT{x0, y, x1, y + 1}, colour);
@@ -127,6 +156,7 @@ class Painter {
 
   private:
     RECT clip_;
+    Canvas canvas_;
 };
 
 // The raised 3-D edge of a button or a frame, two pixels wide.
@@ -518,15 +548,14 @@ bool VisibleClientArea(HWND window, RECT* area) {
     return true;
 }
 
-void PaintFrame(HWND window) {
-    Window* w = Find(window);
-    if (w == nullptr || w->parent != nullptr || !IsShown(window)) {
-        return;
-    }
-    RECT r = w->rect;
-    Painter p(r);
+namespace {
+
+// A top-level window's frame and caption at `r` (screen pixels), its client
+// area filled with `background`.
+void PaintFrameAt(const Painter& p, const RECT& r, DWORD style, DWORD exStyle,
+                  const std::string& text, bool active, COLORREF background) {
     int border = 0, caption = 0;
-    FrameMetrics(w->style, w->exStyle, &border, &caption);
+    FrameMetrics(style, exStyle, &border, &caption);
     if (border >= 2) {
         Raised(p, r);
         for (int i = 2; i < border; ++i) {
@@ -538,17 +567,16 @@ void PaintFrame(HWND window) {
     }
     if (caption > 0) {
         RECT bar{r.left + border, r.top + border, r.right - border, r.top + border + caption - 1};
-        bool active = S().active == window;
         p.Fill(bar, Sys(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         p.HLine(bar.left, bar.right, bar.bottom, Sys(COLOR_BTNFACE));
-        COLORREF text = Sys(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+        COLORREF colour = Sys(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
         Painter title = p;
         title.Clip(RECT{bar.left, bar.top, bar.right - 20, bar.bottom});
         int y = bar.top + (Height(bar) - sim::font::kLineHeight) / 2 + 1;
         // The caption's font is bold: each stroke twice, a pixel apart.
-        title.Text(w->text, bar.left + 3, y, text);
-        title.Text(w->text, bar.left + 4, y, text);
-        if (w->style & WS_SYSMENU) {
+        title.Text(text, bar.left + 3, y, colour);
+        title.Text(text, bar.left + 4, y, colour);
+        if (style & WS_SYSMENU) {
             RECT close{bar.right - 18, bar.top + 2, bar.right - 2, bar.top + 16};
             p.Fill(close, Sys(COLOR_BTNFACE));
             ButtonEdge(p, close);
@@ -558,21 +586,53 @@ void PaintFrame(HWND window) {
                  [](char) { return Sys(COLOR_BTNTEXT); });
         }
     }
-    RECT client = ClientOnScreen(window);
-    // Dialogs have the button face as their background; other windows the
-    // window colour.
-    p.Fill(client, Sys(w->kind == Kind::Dialog ? COLOR_BTNFACE : COLOR_WINDOW));
+    p.Fill(RECT{r.left + border, r.top + border + caption, r.right - border, r.bottom - border},
+           background);
 }
 
-void PaintTaskbar() {
+} // namespace
+
+void PaintFrame(HWND window) {
+    Window* w = Find(window);
+    if (w == nullptr || w->parent != nullptr || !IsShown(window)) {
+        return;
+    }
+    // Dialogs have the button face as their background; other windows the
+    // window colour.
+    PaintFrameAt(Painter(w->rect), w->rect, w->style, w->exStyle, w->text, S().active == window,
+                 Sys(w->kind == Kind::Dialog ? COLOR_BTNFACE : COLOR_WINDOW));
+}
+
+namespace {
+
+// The taskbar along the bottom of the screen; false when the work area leaves
+// no room for one.
+bool TaskbarRect(RECT* bar) {
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     int width = GetSystemMetrics(SM_CXSCREEN);
     int height = GetSystemMetrics(SM_CYSCREEN);
     if (work.bottom >= height || work.bottom <= 0) {
+        return false;
+    }
+    *bar = RECT{0, work.bottom, width, height};
+    return true;
+}
+
+// The notification area's sunken field at the right of the taskbar: 20
+// pixels an icon, the first icon 5 pixels in.
+RECT TrayField(const RECT& bar) {
+    int field = 8 + 20 * static_cast<int>(sim::shell::TrayIcons().size());
+    return RECT{bar.right - 3 - field, bar.top + 4, bar.right - 3, bar.bottom - 2};
+}
+
+} // namespace
+
+void PaintTaskbar() {
+    RECT bar{};
+    if (!TaskbarRect(&bar)) {
         return; // no taskbar along the bottom
     }
-    RECT bar{0, work.bottom, width, height};
     Painter p(bar);
     p.Fill(bar, Sys(COLOR_BTNFACE));
     p.HLine(bar.left, bar.right, bar.top, Sys(COLOR_3DLIGHT));
@@ -584,8 +644,7 @@ void PaintTaskbar() {
     p.Text("Start", start.left + 15, textY, Sys(COLOR_BTNTEXT));
     // The notification area: a sunken field at the right with the small icons.
     const auto& icons = sim::shell::TrayIcons();
-    int field = 8 + 20 * static_cast<int>(icons.size());
-    RECT tray{bar.right - 3 - field, bar.top + 4, bar.right - 3, bar.bottom - 2};
+    RECT tray = TrayField(bar);
     p.Edge(tray, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT));
     int x = tray.left + 5;
     for (const sim::shell::TrayIcon& icon : icons) {
@@ -640,6 +699,409 @@ void PaintControl(HWND control) {
     default:
         break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// What lies above the windows while it is open: the popup menu, message boxes
+// and the tray icon's tooltip. The system saves the screen under them and puts
+// it back when they close; here they are painted onto a copy of the screen
+// only, for a picture of what the monitor shows.
+
+namespace {
+
+// A menu item's or button's text as shown: "&" underlines the next character
+// ("&&" is one "&"); *underline gets the byte index of that character or npos.
+std::string Mnemonic(const std::string& text, size_t* underline) {
+    std::string shown;
+    *underline = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && *underline == std::string::npos) {
+                *underline = shown.size();
+            }
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+void TextWithMnemonic(const Painter& p, const std::string& text, int x, int y, COLORREF colour) {
+    size_t underline = 0;
+    std::string shown = Mnemonic(text, &underline);
+    p.Text(shown, x, y, colour);
+    if (underline != std::string::npos) {
+        int from = x + TextWidth(shown.substr(0, underline));
+        int to = x + TextWidth(shown.substr(0, underline + 1)) - 1;
+        p.HLine(from, to, y + sim::font::kAscent + 1, colour);
+    }
+}
+
+constexpr int kMenuItemHeight = 18;
+constexpr int kMenuSeparatorHeight = 9;
+constexpr int kMenuTextLeft = 18; // the check mark's column comes first
+
+bool IsSeparator(const sim::ui::MenuItemRecord& item) {
+    return (item.flags & MF_SEPARATOR) != 0 || (item.text.empty() && item.id == 0);
+}
+
+// Where TrackPopupMenu puts a menu of this size: at the point as the flags
+// align it, flipped to the other side of the point where it would leave the
+// screen, and kept on the screen.
+RECT MenuRect(const sim::ui::TrackedMenu& menu, int width, int height) {
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    int x = menu.x;
+    int y = menu.y;
+    if (menu.flags & TPM_RIGHTALIGN) {
+        x -= width;
+    } else if (menu.flags & TPM_CENTERALIGN) {
+        x -= width / 2;
+    }
+    if (menu.flags & TPM_BOTTOMALIGN) {
+        y -= height;
+    } else if (menu.flags & TPM_VCENTERALIGN) {
+        y -= height / 2;
+    }
+    if (x + width > screenWidth) {
+        x = menu.x - width;
+    }
+    if (y + height > screenHeight) {
+        y = menu.y - height;
+    }
+    x = std::max(0, std::min(x, screenWidth - width));
+    y = std::max(0, std::min(y, screenHeight - height));
+    return RECT{x, y, x + width, y + height};
+}
+
+RECT PaintMenu(const Painter& p, const sim::ui::TrackedMenu& menu) {
+    int textWidth = 0;
+    int height = 6;
+    for (const sim::ui::MenuItemRecord& item : menu.items) {
+        if (IsSeparator(item)) {
+            height += kMenuSeparatorHeight;
+            continue;
+        }
+        size_t underline = 0;
+        std::string shown = Mnemonic(item.text, &underline);
+        size_t tab = shown.find('\t');
+        int width = TextWidth(shown.substr(0, tab));
+        if (tab != std::string::npos) {
+            width += 12 + TextWidth(shown.substr(tab + 1));
+        }
+        textWidth = std::max(textWidth, width);
+        height += kMenuItemHeight;
+    }
+    RECT r = MenuRect(menu, kMenuTextLeft + textWidth + 20 + 6, height);
+    Painter menuPainter = p;
+    menuPainter.Clip(r);
+    menuPainter.Fill(r, Sys(COLOR_MENU));
+    Raised(menuPainter, r);
+    int y = r.top + 3;
+    for (const sim::ui::MenuItemRecord& item : menu.items) {
+        if (IsSeparator(item)) {
+            int middle = y + kMenuSeparatorHeight / 2;
+            menuPainter.HLine(r.left + 4, r.right - 4, middle - 1, Sys(COLOR_BTNSHADOW));
+            menuPainter.HLine(r.left + 4, r.right - 4, middle, Sys(COLOR_BTNHIGHLIGHT));
+            y += kMenuSeparatorHeight;
+            continue;
+        }
+        int textY = y + (kMenuItemHeight - sim::font::kLineHeight) / 2 + 1;
+        int x = r.left + 3 + kMenuTextLeft;
+        std::string label = item.text;
+        std::string accelerator;
+        if (size_t tab = label.find('\t'); tab != std::string::npos) {
+            accelerator = label.substr(tab + 1);
+            label = label.substr(0, tab);
+        }
+        bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        auto draw = [&](int dx, COLORREF colour) {
+            TextWithMnemonic(menuPainter, label, x + dx, textY + dx, colour);
+            if (!accelerator.empty()) {
+                menuPainter.Text(accelerator, r.right - 3 - 20 - TextWidth(accelerator) + dx,
+                                 textY + dx, colour);
+            }
+        };
+        if (grey) {
+            draw(1, Sys(COLOR_BTNHIGHLIGHT));
+            draw(0, Sys(COLOR_GRAYTEXT));
+        } else {
+            draw(0, Sys(COLOR_MENUTEXT));
+        }
+        if (item.flags & MF_CHECKED) {
+            Mask(menuPainter, r.left + 7, y + 5,
+                 {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."},
+                 [&](char) { return Sys(grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT); });
+        }
+        if (!item.submenu.empty()) {
+            int ax = r.right - 12;
+            int ay = y + kMenuItemHeight / 2;
+            for (int i = 0; i < 4; ++i) {
+                menuPainter.VLine(ax + i, ay - 3 + i, ay + 4 - i, Sys(COLOR_MENUTEXT));
+            }
+        }
+        y += kMenuItemHeight;
+    }
+    return r;
+}
+
+// The message box icons, 32 pixels square, drawn from their shapes.
+void PaintBoxIcon(const Painter& p, UINT icon, int left, int top) {
+    const COLORREF black = RGB(0, 0, 0);
+    const COLORREF white = RGB(255, 255, 255);
+    auto inEllipse = [](double x, double y, double cx, double cy, double rx, double ry) {
+        double dx = (x - cx) / rx;
+        double dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+    for (int j = 0; j < 32; ++j) {
+        for (int i = 0; i < 32; ++i) {
+            double x = i + 0.5;
+            double y = j + 0.5;
+            bool inside = false;
+            bool outline = false;
+            COLORREF fill = white;
+            switch (icon) {
+            case MB_ICONEXCLAMATION: {
+                // A yellow triangle standing on its base.
+                double half = (y - 2) * 0.5;
+                inside = y >= 2 && y <= 30 && std::abs(x - 16) <= half;
+                outline = inside && (y > 28.5 || std::abs(x - 16) > half - 1.5);
+                fill = RGB(255, 255, 0);
+                break;
+            }
+            case MB_ICONHAND:
+                // A red disc.
+                inside = inEllipse(x, y, 16, 16, 15, 15);
+                outline = inside && !inEllipse(x, y, 16, 16, 13.8, 13.8);
+                fill = RGB(255, 0, 0);
+                break;
+            default: {
+                // A white speech balloon with its tail at the bottom left.
+                bool body = inEllipse(x, y, 16, 13, 15, 12);
+                bool tail = y >= 20 && y <= 31 && x >= 6 && x <= 6 + (31 - y) * 0.8 &&
+                            x >= 6 + (y - 20) * 0.2;
+                inside = body || tail;
+                outline = inside && !inEllipse(x, y, 16, 13, 13.8, 10.8) &&
+                          !(tail && !body && x > 7.2 + (y - 20) * 0.2 && x < 5 + (31 - y) * 0.8 &&
+                            y < 30);
+                break;
+            }
+            }
+            if (inside) {
+                p.Pixel(left + i, top + j, outline ? black : fill);
+            }
+        }
+    }
+    switch (icon) {
+    case MB_ICONEXCLAMATION:
+        p.Fill(RECT{left + 15, top + 10, left + 18, top + 22}, black);
+        p.Fill(RECT{left + 15, top + 24, left + 18, top + 27}, black);
+        break;
+    case MB_ICONHAND:
+        for (int k = 0; k < 14; ++k) {
+            for (int w = 0; w < 3; ++w) {
+                p.Pixel(left + 9 + k + w, top + 9 + k, white);
+                p.Pixel(left + 22 - k + w, top + 9 + k, white);
+            }
+        }
+        break;
+    case MB_ICONQUESTION:
+        Mask(p, left + 11, top + 4,
+             {"..######..", ".###..###.", "###....###", "###....###", ".......###", "......###.",
+              ".....###..", "....###...", "....###...", "....###...", "..........", "....###...",
+              "....###..."},
+             [](char) { return RGB(0, 0, 255); });
+        break;
+    default:
+        p.Fill(RECT{left + 14, top + 5, left + 18, top + 9}, RGB(0, 0, 255));
+        p.Fill(RECT{left + 14, top + 11, left + 18, top + 22}, RGB(0, 0, 255));
+        p.Fill(RECT{left + 12, top + 11, left + 14, top + 13}, RGB(0, 0, 255));
+        p.Fill(RECT{left + 12, top + 20, left + 20, top + 22}, RGB(0, 0, 255));
+        break;
+    }
+}
+
+std::vector<std::string> BoxButtons(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {"OK", "Cancel"};
+    case MB_ABORTRETRYIGNORE:
+        return {"&Abort", "&Retry", "&Ignore"};
+    case MB_YESNOCANCEL:
+        return {"&Yes", "&No", "Cancel"};
+    case MB_YESNO:
+        return {"&Yes", "&No"};
+    case MB_RETRYCANCEL:
+        return {"&Retry", "Cancel"};
+    default:
+        return {"OK"};
+    }
+}
+
+// A message box as the system lays it out: icon and text side by side, the
+// buttons centred below, the whole box centred on the work area.
+RECT PaintMessageBox(const Painter& p, const sim::msgbox::Box& box) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : box.text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    int textWidth = 0;
+    for (const std::string& l : lines) {
+        textWidth = std::max(textWidth, TextWidth(l));
+    }
+    const int lineHeight = sim::font::kLineHeight;
+    const int textHeight = lineHeight * static_cast<int>(lines.size());
+    UINT icon = box.type & MB_ICONMASK;
+    bool hasIcon = icon == MB_ICONHAND || icon == MB_ICONQUESTION || icon == MB_ICONEXCLAMATION ||
+                   icon == MB_ICONASTERISK;
+    std::vector<std::string> buttons = BoxButtons(box.type);
+    const int buttonWidth = 75;
+    const int buttonHeight = 23;
+    const int gap = 6;
+    int row = static_cast<int>(buttons.size()) * (buttonWidth + gap) - gap;
+    int textLeft = hasIcon ? 12 + 32 + 14 : 14;
+    int top = hasIcon ? std::max(0, 12 + (32 - textHeight) / 2) : 14;
+    int contentBottom = std::max(top + textHeight, hasIcon ? 12 + 32 : 0);
+    int clientWidth = std::max({textLeft + textWidth + 14, row + 24, TextWidth(box.caption) + 40});
+    int clientHeight = contentBottom + 14 + buttonHeight + 12;
+
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    DWORD exStyle = WS_EX_DLGMODALFRAME;
+    int border = 0, caption = 0;
+    FrameMetrics(style, exStyle, &border, &caption);
+    int width = clientWidth + 2 * border;
+    int height = clientHeight + 2 * border + caption;
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    int x = std::max(0, work.left + (Width(work) - width) / 2);
+    int y = std::max(0, work.top + (Height(work) - height) / 2);
+    RECT r{x, y, x + width, y + height};
+    Painter boxPainter = p;
+    boxPainter.Clip(r);
+    PaintFrameAt(boxPainter, r, style, exStyle, box.caption, true, Sys(COLOR_BTNFACE));
+    int cx = r.left + border;
+    int cy = r.top + border + caption;
+    if (hasIcon) {
+        PaintBoxIcon(boxPainter, icon, cx + 12, cy + 12);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        boxPainter.Text(lines[i], cx + textLeft, cy + top + lineHeight * static_cast<int>(i),
+                        Sys(COLOR_WINDOWTEXT));
+    }
+    int bx = cx + (clientWidth - row) / 2;
+    int by = cy + contentBottom + 14;
+    int defaultButton = static_cast<int>((box.type & MB_DEFMASK) >> 8);
+    if (defaultButton >= static_cast<int>(buttons.size())) {
+        defaultButton = 0;
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        RECT b{bx, by, bx + buttonWidth, by + buttonHeight};
+        boxPainter.Fill(b, Sys(COLOR_BTNFACE));
+        RECT face = b;
+        bool isDefault = static_cast<int>(i) == defaultButton;
+        if (isDefault) {
+            boxPainter.Edge(face, 0, 0);
+            face = RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
+        }
+        ButtonEdge(boxPainter, face);
+        size_t underline = 0;
+        int tw = TextWidth(Mnemonic(buttons[i], &underline)) - 1;
+        TextWithMnemonic(boxPainter, buttons[i], b.left + (buttonWidth - tw) / 2,
+                         b.top + (buttonHeight - lineHeight) / 2, Sys(COLOR_BTNTEXT));
+        if (isDefault) {
+            boxPainter.Focus(RECT{face.left + 3, face.top + 3, face.right - 3, face.bottom - 3});
+        }
+        bx += buttonWidth + gap;
+    }
+    return r;
+}
+
+// The tray icon's tip in a pale box by the pointer: above it when the taskbar
+// leaves no room below.
+RECT PaintTooltip(const Painter& p, const std::string& tip, POINT pointer) {
+    int width = TextWidth(tip) + 6;
+    int height = sim::font::kLineHeight + 4;
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    int x = std::max(0, std::min(static_cast<int>(pointer.x), screenWidth - width));
+    int y = pointer.y + 20;
+    if (y + height > screenHeight) {
+        y = pointer.y - height - 4;
+    }
+    y = std::max(0, y);
+    RECT r{x, y, x + width, y + height};
+    p.Fill(r, Sys(COLOR_INFOBK));
+    p.Edge(r, Sys(COLOR_INFOTEXT), Sys(COLOR_INFOTEXT));
+    p.Text(tip, r.left + 3, r.top + 2, Sys(COLOR_INFOTEXT));
+    return r;
+}
+
+// The tray icon under the pointer, or null.
+const sim::shell::TrayIcon* IconUnderPointer(POINT pointer) {
+    RECT bar{};
+    if (!TaskbarRect(&bar)) {
+        return nullptr;
+    }
+    RECT field = TrayField(bar);
+    if (pointer.y < field.top || pointer.y >= field.bottom || pointer.x < field.left + 3 ||
+        pointer.x >= field.right - 3) {
+        return nullptr;
+    }
+    size_t index = static_cast<size_t>((pointer.x - field.left - 3) / 20);
+    const auto& icons = sim::shell::TrayIcons();
+    return index < icons.size() ? &icons[index] : nullptr;
+}
+
+} // namespace
+
+std::vector<Overlay> PaintOverlays(std::vector<BYTE>* rgb, int width, int height) {
+    std::vector<Overlay> painted;
+    if (rgb == nullptr || width <= 0 || height <= 0 ||
+        rgb->size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+        return painted;
+    }
+    Painter p(RECT{0, 0, width, height}, Canvas{rgb, width, height});
+    // The boxes still waiting for their answer, oldest first; each has its
+    // modal loop among the frames.
+    std::vector<const sim::msgbox::Box*> waiting;
+    for (const sim::msgbox::Box& box : sim::msgbox::Shown()) {
+        if (box.result == 0) {
+            waiting.push_back(&box);
+        }
+    }
+    size_t boxFrames = 0;
+    for (const Frame* frame : S().frames) {
+        boxFrames += frame->kind == Frame::Kind::MessageBox;
+    }
+    size_t nextBox = waiting.size() - std::min(waiting.size(), boxFrames);
+    for (const Frame* frame : S().frames) {
+        if (frame->kind == Frame::Kind::Menu && !sim::ui::TrackedMenus().empty()) {
+            painted.push_back({Overlay::Kind::Menu, PaintMenu(p, sim::ui::TrackedMenus().back())});
+        } else if (frame->kind == Frame::Kind::MessageBox && nextBox < waiting.size()) {
+            painted.push_back({Overlay::Kind::MessageBox, PaintMessageBox(p, *waiting[nextBox])});
+            ++nextBox;
+        }
+    }
+    // The scripted user's clicks in a menu, box or dialog leave the pointer
+    // where it was: on the icon only a pointer that rests there with nothing
+    // modal open is hovering.
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    if (S().frames.empty()) {
+        if (const sim::shell::TrayIcon* icon = IconUnderPointer(pointer);
+            icon != nullptr && !icon->tip.empty()) {
+            painted.push_back({Overlay::Kind::Tooltip, PaintTooltip(p, icon->tip, pointer)});
+        }
+    }
+    return painted;
 }
 
 } // namespace sim::wm

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 #include "platform/adapter_model/renderer.h"
 #include "platform/sim/board.h"
@@ -12,6 +15,7 @@
 #include "platform/sim/gdi.h"
 #include "platform/sim/png.h"
 #include "platform/sim/ui.h"
+#include "platform/sim/wm.h"
 
 namespace sim::pictures {
 
@@ -55,13 +59,7 @@ std::string PaletteName(int palette) {
     }
 }
 
-std::string Hex(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
-bool Save(const std::string& path, const Image& image) {
+std::vector<uint8_t> RgbBytes(const Image& image) {
     std::vector<uint8_t> rgb;
     rgb.reserve(image.pixels.size() * 3);
     for (const Rgb& p : image.pixels) {
@@ -69,7 +67,70 @@ bool Save(const std::string& path, const Image& image) {
         rgb.push_back(p.g);
         rgb.push_back(p.b);
     }
-    return sim::png::Write(path, image.width, image.height, rgb);
+    return rgb;
+}
+
+Image FromRgb(const std::vector<BYTE>& rgb, int width, int height) {
+    Image image(width, height);
+    for (size_t i = 0; i < image.pixels.size() && 3 * i + 2 < rgb.size(); ++i) {
+        image.pixels[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+    }
+    return image;
+}
+
+Image Crop(const Image& from, const RECT& r) {
+    int left = std::clamp<int>(r.left, 0, from.width);
+    int top = std::clamp<int>(r.top, 0, from.height);
+    int right = std::clamp<int>(r.right, left, from.width);
+    int bottom = std::clamp<int>(r.bottom, top, from.height);
+    Image out(right - left, bottom - top);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            out.At(x - left, y - top) = from.At(x, y);
+        }
+    }
+    return out;
+}
+
+// The files this process wrote, by a 128-bit digest of their size and pixels
+// (two independent 64-bit hashes): a picture that would repeat one of them
+// names it instead, without being encoded again.
+struct Digest {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    friend bool operator==(const Digest&, const Digest&) = default;
+};
+
+Digest DigestOf(const Image& image, const std::vector<uint8_t>& rgb) {
+    Digest d{1469598103934665603ull, 0x9E3779B97F4A7C15ull};
+    auto add = [&d](uint64_t v) {
+        d.a = (d.a ^ v) * 1099511628211ull;
+        d.b = (d.b + v + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+        d.b ^= d.b >> 31;
+    };
+    add(static_cast<uint64_t>(image.width));
+    add(static_cast<uint64_t>(image.height));
+    size_t i = 0;
+    for (; i + 8 <= rgb.size(); i += 8) {
+        uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) {
+            word |= static_cast<uint64_t>(rgb[i + static_cast<size_t>(k)]) << (8 * k);
+        }
+        add(word);
+    }
+    for (; i < rgb.size(); ++i) {
+        add(rgb[i]);
+    }
+    return d;
+}
+
+struct Earlier {
+    Digest digest;
+    std::string path;
+};
+std::vector<Earlier>& WrittenSoFar() {
+    static std::vector<Earlier> written;
+    return written;
 }
 
 } // namespace
@@ -77,9 +138,11 @@ bool Save(const std::string& path, const Image& image) {
 Image BeforeAfter(const Board& board, Layer layer) {
     constexpr int kMargin = kBeforeLeft;
     constexpr int kHeader = kPanelTop;
-    Image source = layer == Layer::Desktop
-                       ? adapter_model::DesktopTestPicture(kPanelWidth, kPanelHeight)
-                       : adapter_model::VideoTestPicture(kPanelWidth, kPanelHeight);
+    // The test pictures never change: drawn once per process.
+    static const Image desktopPicture =
+        adapter_model::DesktopTestPicture(kPanelWidth, kPanelHeight);
+    static const Image videoPicture = adapter_model::VideoTestPicture(kPanelWidth, kPanelHeight);
+    const Image& source = layer == Layer::Desktop ? desktopPicture : videoPicture;
     Image shown = adapter_model::Show(board, layer, source);
     Image plain = adapter_model::ShowUncorrected(board, layer, source);
 
@@ -87,7 +150,18 @@ Image BeforeAfter(const Board& board, Layer layer) {
     int palette =
         adapter_model::PaletteOfSource(adapter_model::SourceOf(board.PaletteControl(), layer));
     std::string what = layer == Layer::Desktop ? "Desktop" : "Video window";
-    Text(out, what + " picture; register 0xE0 = " + Hex(board.PaletteControl()), kMargin, 2, kText);
+    // The caption names only what of register 0xE0 this layer's picture
+    // depends on, so that a change of the other layer's route writes no new
+    // copy of it.
+    uint8_t control = board.PaletteControl();
+    std::string field =
+        layer == Layer::Desktop ? "desktop source (bits 0-1) = " : "video source (bits 2-3) = ";
+    Text(out,
+         what + " picture; register 0xE0: " + field +
+             std::to_string(adapter_model::SourceOf(control, layer)) + ", " +
+             ((control & adapter_model::kEightBitComponents) != 0 ? "8-bit" : "6-bit") +
+             " components",
+         kMargin, 2, kText);
     std::string before = palette == adapter_model::kSource32
                              ? "before: the 32-entry palette's plain ramp"
                              : "before: uncorrected";
@@ -106,7 +180,8 @@ Image Curves(const Board& board) {
     constexpr int kMargin = kPlot256Left;
     constexpr int kHeader = kPlotTop;
     const int panelWidth = kPlot + 2 * kMargin;
-    Image out(2 * panelWidth, kHeader + kPlot + kMargin + 4, kBackground);
+    Image out(2 * panelWidth, kHeader + kPlot + kMargin + 4 + sim::font::kLineHeight + 4,
+              kBackground);
     uint8_t control = board.PaletteControl();
 
     const int palettes[2] = {adapter_model::kSource256, adapter_model::kSource32};
@@ -174,44 +249,140 @@ Image Curves(const Board& board) {
         Text(out, "255", left - 26, top - 4, kDimText);
         Text(out, "out", left - 26, top + kPlot / 2 - 6, kDimText);
     }
+    // The legend: what each colour of a curve means.
+    int y = kHeader + kPlot + 20;
+    int x = kMargin;
+    auto swatch = [&](Rgb colour, const std::string& label) {
+        for (int j = 3; j < 9; ++j) {
+            for (int i = 0; i < 12; ++i) {
+                Put(out, x + i, y + j, colour);
+            }
+        }
+        Text(out, label, x + 16, y, kText);
+        x += 16 + sim::font::TextWidth(label) + 14;
+    };
+    swatch({255, 0, 0}, "red");
+    swatch({0, 255, 0}, "green");
+    swatch({0, 0, 255}, "blue");
+    swatch({255, 255, 255}, "all three alike");
+    swatch({255, 255, 0}, "red and green alike (likewise magenta, cyan)");
+    for (int i = 0; i < 12; i += 2) {
+        Put(out, x + i, y + 6, Rgb{110, 110, 110});
+    }
+    Text(out, "output = input", x + 16, y, kText);
     return out;
 }
 
-std::vector<std::string> WritePictures(const std::string& folder, const std::string& stem) {
-    std::vector<std::string> written;
+Image MonitorPicture(const Board& board) {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> rgb = sim::gdi::ScreenRgb(nullptr, &width, &height);
+    sim::wm::PaintOverlays(&rgb, width, height);
+    return adapter_model::ShowScreen(board, FromRgb(rgb, width, height));
+}
+
+bool Result::Failed() const {
+    if (!folderError.empty()) {
+        return true;
+    }
+    for (const File& file : files) {
+        if (file.status == File::Status::Failed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Result WritePictures(const std::string& folder, const std::string& stem) {
+    namespace fs = std::filesystem;
+    Result result;
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            result.folderError = "the folder " + folder + " cannot be made: " + ec.message();
+            return result;
+        }
+        if (!fs::is_directory(folder, ec)) {
+            result.folderError = "the folder " + folder + " cannot be made: " +
+                                 (ec ? ec.message() : std::string("a file of that name is there"));
+            return result;
+        }
+    }
     std::string base = folder.empty() ? stem : folder + "/" + stem;
     const Board& board = sim::TheBoard();
 
-    std::string screen = base + "-screen.png";
-    if (!sim::gdi::SaveScreenPng(screen)) {
-        return {};
-    }
-    written.push_back(screen);
+    Image screen = MonitorPicture(board);
+    struct Picture {
+        const char* what;
+        Image image;
+    };
+    std::vector<Picture> pictures;
+    pictures.push_back({"screen", screen});
     // The dialog the user works in, cut out of the screen.
+    bool dialogShown = false;
     if (HWND dialog = sim::ui::ActiveDialog()) {
         RECT rect{};
         if (GetWindowRect(dialog, &rect) && IsWindowVisible(dialog)) {
-            std::string path = base + "-dialog.png";
-            if (sim::gdi::SaveScreenPng(path, &rect)) {
-                written.push_back(path);
+            pictures.push_back({"dialog", Crop(screen, rect)});
+            dialogShown = true;
+        }
+    }
+    pictures.push_back({"desktop", BeforeAfter(board, Layer::Desktop)});
+    pictures.push_back({"video", BeforeAfter(board, Layer::Video)});
+    pictures.push_back({"curves", Curves(board)});
+    if (!dialogShown) {
+        ::unlink((base + "-dialog.png").c_str());
+    }
+
+    for (const Picture& picture : pictures) {
+        File file;
+        file.what = picture.what;
+        file.path = base + "-" + picture.what + ".png";
+        std::string why;
+        std::vector<uint8_t> rgb = RgbBytes(picture.image);
+        Digest digest = DigestOf(picture.image, rgb);
+        const Earlier* same = nullptr;
+        for (const Earlier& earlier : WrittenSoFar()) {
+            if (earlier.digest == digest) {
+                same = &earlier;
+                break;
             }
         }
-    }
-    const struct {
-        const char* suffix;
-        Image image;
-    } pictures[] = {
-        {"-desktop.png", BeforeAfter(board, Layer::Desktop)},
-        {"-video.png", BeforeAfter(board, Layer::Video)},
-        {"-curves.png", Curves(board)},
-    };
-    for (const auto& picture : pictures) {
-        std::string path = base + picture.suffix;
-        if (Save(path, picture.image)) {
-            written.push_back(path);
+        std::vector<uint8_t> bytes;
+        if (same == nullptr) {
+            bytes = sim::png::Encode(picture.image.width, picture.image.height, rgb, &why);
         }
+        auto forget = [](const std::string& path) {
+            auto& written = WrittenSoFar();
+            written.erase(std::remove_if(written.begin(), written.end(),
+                                         [&](const Earlier& e) { return e.path == path; }),
+                          written.end());
+        };
+        if (same == nullptr && bytes.empty()) {
+            file.status = File::Status::Failed;
+            file.error = file.path + ": " + why;
+        } else if (same != nullptr && same->path == file.path) {
+            file.status = File::Status::Written; // the same line again: the file is there
+        } else if (same != nullptr) {
+            file.status = File::Status::Unchanged;
+            ::unlink(file.path.c_str()); // an older run's picture under this name
+            file.path = same->path;
+        } else if (sim::png::WriteWhole(file.path, bytes, &why)) {
+            forget(file.path);
+            WrittenSoFar().push_back({digest, file.path});
+        } else {
+            file.status = File::Status::Failed;
+            file.error = why;
+        }
+        if (file.status == File::Status::Failed) {
+            // No older picture stays under the name of one that failed.
+            forget(file.path);
+            ::unlink(file.path.c_str());
+        }
+        result.files.push_back(file);
     }
-    return written;
+    return result;
 }
 
 } // namespace sim::pictures

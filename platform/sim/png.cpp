@@ -1,133 +1,210 @@
 #include "platform/sim/png.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdio>
+#include <png.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace sim::png {
 
 namespace {
 
-const std::array<uint32_t, 256>& CrcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
+void SetError(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
+    }
+}
+
+bool SizesFit(int width, int height, size_t bytes) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    size_t row = static_cast<size_t>(width) * 3;
+    return bytes % row == 0 && bytes / row == static_cast<size_t>(height);
+}
+
+// The pixels as indices into a palette of their colours, when there are 256
+// or fewer: a screen of flat faces then takes one byte a pixel before deflate.
+bool Indexed(const std::vector<uint8_t>& rgb, std::vector<uint8_t>* indices,
+             std::vector<uint8_t>* colormap) {
+    std::unordered_map<uint32_t, uint8_t> seen;
+    indices->resize(rgb.size() / 3);
+    colormap->clear();
+    uint32_t lastKey = 0xFFFFFFFF; // screens are runs of one colour: most pixels repeat the last
+    uint8_t lastIndex = 0;
+    for (size_t i = 0; i < indices->size(); ++i) {
+        uint32_t key = static_cast<uint32_t>(rgb[3 * i]) << 16 |
+                       static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        if (key == lastKey) {
+            (*indices)[i] = lastIndex;
+            continue;
         }
-        return t;
-    }();
-    return table;
+        auto it = seen.find(key);
+        if (it == seen.end()) {
+            if (seen.size() == 256) {
+                return false;
+            }
+            it = seen.emplace(key, static_cast<uint8_t>(seen.size())).first;
+            colormap->insert(colormap->end(), rgb.begin() + static_cast<std::ptrdiff_t>(3 * i),
+                             rgb.begin() + static_cast<std::ptrdiff_t>(3 * i + 3));
+        }
+        (*indices)[i] = it->second;
+        lastKey = key;
+        lastIndex = it->second;
+    }
+    return true;
 }
 
-void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 24));
-    out.push_back(static_cast<uint8_t>(value >> 16));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
+std::string Reason(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
 }
 
-void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& body) {
-    PutBig32(out, static_cast<uint32_t>(body.size()));
-    size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    // The chunk's CRC covers its type and its data, not the length.
-    PutBig32(out, Crc32(out.data() + typeAt, out.size() - typeAt));
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    const auto& table = CrcTable();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& rgb,
+                            std::string* error) {
+    if (!SizesFit(width, height, rgb.size())) {
+        SetError(error, "the pixels do not fill a picture of that size");
+        return {};
     }
-    return ~crc;
-}
-
-uint32_t Adler32(const uint8_t* data, size_t size) {
-    const uint32_t mod = 65521;
-    uint32_t a = 1;
-    uint32_t b = 0;
-    for (size_t i = 0; i < size; ++i) {
-        a = (a + data[i]) % mod;
-        b = (b + a) % mod;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    std::vector<uint8_t> indices;
+    std::vector<uint8_t> colormap;
+    const void* pixels = rgb.data();
+    png_int_32 stride = width * 3;
+    const void* map = nullptr;
+    if (Indexed(rgb, &indices, &colormap)) {
+        image.format = PNG_FORMAT_RGB_COLORMAP;
+        image.colormap_entries = static_cast<png_uint_32>(colormap.size() / 3);
+        pixels = indices.data();
+        stride = width;
+        map = colormap.data();
+    } else {
+        image.format = PNG_FORMAT_RGB;
     }
-    return (b << 16) | a;
-}
-
-std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out;
-    out.reserve(data.size() + data.size() / 65535 * 5 + 16);
-    // CMF: deflate with a 32 KiB window; FLG makes CMF*256+FLG a multiple of 31.
-    out.push_back(0x78);
-    out.push_back(0x01);
-    size_t at = 0;
-    do {
-        size_t length = std::min<size_t>(data.size() - at, 65535);
-        bool last = at + length == data.size();
-        out.push_back(last ? 1 : 0); // BFINAL, BTYPE 00 (stored)
-        out.push_back(static_cast<uint8_t>(length));
-        out.push_back(static_cast<uint8_t>(length >> 8));
-        out.push_back(static_cast<uint8_t>(~length));
-        out.push_back(static_cast<uint8_t>(~length >> 8));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < data.size());
-    PutBig32(out, Adler32(data.data(), data.size()));
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, stride, map)) {
+        SetError(error, std::string("libpng: ") + image.message);
+        png_image_free(&image);
+        return {};
+    }
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, stride, map)) {
+        SetError(error, std::string("libpng: ") + image.message);
+        png_image_free(&image);
+        return {};
+    }
+    out.resize(size);
     return out;
 }
 
-std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& rgb) {
-    if (width <= 0 || height <= 0) {
-        return {};
+bool Decode(const std::vector<uint8_t>& file, int* width, int* height, std::vector<uint8_t>* rgb,
+            std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+        SetError(error, std::string("libpng: ") + image.message);
+        png_image_free(&image);
+        return false;
     }
-    size_t row = static_cast<size_t>(width) * 3;
-    if (rgb.size() / row != static_cast<size_t>(height) || rgb.size() % row != 0) {
-        return {};
+    image.format = PNG_FORMAT_RGB;
+    rgb->assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) {
+        SetError(error, std::string("libpng: ") + image.message);
+        png_image_free(&image);
+        return false;
     }
-    std::vector<uint8_t> raw;
-    raw.reserve((row + 1) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // filter: none
-        auto begin = rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y));
-        raw.insert(raw.end(), begin, begin + static_cast<std::ptrdiff_t>(row));
-    }
-
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutBig32(header, static_cast<uint32_t>(width));
-    PutBig32(header, static_cast<uint32_t>(height));
-    header.push_back(8); // bit depth
-    header.push_back(2); // colour type: RGB
-    header.push_back(0); // compression: deflate
-    header.push_back(0); // filter method
-    header.push_back(0); // no interlace
-    PutChunk(out, "IHDR", header);
-    PutChunk(out, "IDAT", ZlibStored(raw));
-    PutChunk(out, "IEND", {});
-    return out;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return true;
 }
 
-bool Write(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    std::vector<uint8_t> file = Encode(width, height, rgb);
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = (slash == std::string::npos ? "" : folder) + "." + name + ".tmp-" +
+                       std::to_string(getpid());
+
+    // A file without a name first: a run killed while writing leaves nothing.
+    bool named = false;
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        named = true;
+    }
+    if (fd < 0) {
+        SetError(error, Reason(path, errno));
+        return false;
+    }
+    auto fail = [&](int code) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (named) {
+            ::unlink(temp.c_str());
+        }
+        SetError(error, Reason(path, code));
+        return false;
+    };
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (!named) {
+        // linkat cannot replace a file: the whole file gets a temporary name,
+        // which the rename below then moves over the old picture at once.
+        ::unlink(temp.c_str());
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) != 0 &&
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return fail(errno);
+        }
+        named = true;
+    }
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) {
+        return fail(errno);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        return fail(errno);
+    }
+    return true;
+}
+
+bool Write(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+           std::string* error) {
+    std::string why;
+    std::vector<uint8_t> file = Encode(width, height, rgb, &why);
     if (file.empty()) {
+        SetError(error, path + ": " + why);
         return false;
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return WriteWhole(path, file, error);
 }
 
 } // namespace sim::png

@@ -1,5 +1,6 @@
-// A small PNG writer for pictures of the simulated screen: 8-bit RGB, one
-// IDAT chunk of stored (uncompressed) deflate blocks, so it needs no library.
+// PNG files of the simulated screen and of the board's pictures, encoded and
+// decoded by libpng (deflate-compressed; a picture of 256 colours or fewer is
+// stored with a palette), and written to disk whole or not at all.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +9,26 @@
 
 namespace sim::png {
 
-// CRC-32 as PNG chunks use it (polynomial 0xEDB88320, initial and final
-// inversion), and the Adler-32 checksum that ends a zlib stream.
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
-uint32_t Adler32(const uint8_t* data, size_t size);
-
-// The zlib stream of `data` in stored blocks of at most 65535 bytes.
-std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& data);
-
 // A whole PNG file of `rgb` (width * height * 3 bytes, top row first). Empty
-// when the sizes do not match or a dimension is not positive.
-std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& rgb);
+// when the sizes do not match, a dimension is not positive, or libpng fails
+// (then *error, when given, says why).
+std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& rgb,
+                            std::string* error = nullptr);
 
-// Encodes and writes to `path`; false when encoding or writing fails.
-bool Write(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+// Reads a PNG file of any kind libpng knows into 8-bit RGB pixels; false with
+// the reason in *error when it is no PNG or a damaged one.
+bool Decode(const std::vector<uint8_t>& file, int* width, int* height, std::vector<uint8_t>* rgb,
+            std::string* error = nullptr);
+
+// Puts `bytes` at `path` completely or not at all: they go into a file with no
+// name in the same folder (a hidden temporary one where the file system
+// cannot do that), which is flushed and only then given its name, replacing
+// any file of that name. On failure nothing of ours is left and *error holds
+// the path and the system's reason ("... : No space left on device").
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+
+// Encodes and writes; false with the reason in *error.
+bool Write(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+           std::string* error = nullptr);
 
 } // namespace sim::png

@@ -149,6 +149,18 @@ void PaintTaskbar();
 // A predefined control's face (button, static, edit box, scroll bar).
 void PaintControl(HWND control);
 
+// What lies above the windows while it is open: the popup menu, the message
+// boxes waiting for an answer, and the tray icon's tooltip (while the pointer
+// rests on the icon and no menu, box or dialog is open), painted onto `rgb`, a copy of the
+// screen's pixels as rows of R, G, B bytes, never onto the screen itself.
+// Returns what was painted where, in the order painted.
+struct Overlay {
+    enum class Kind { Menu, MessageBox, Tooltip };
+    Kind kind;
+    RECT rect;
+};
+std::vector<Overlay> PaintOverlays(std::vector<BYTE>* rgb, int width, int height);
+
 // Calls a window's procedure directly (the heart of SendMessage).
 LRESULT Call(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_COMMAND with a notification code to a control's parent.

@@ -167,4 +167,28 @@ TEST(RendererTestPictures, CoverEveryChannelEndToEndAndManyGreys) {
     }
 }
 
+// The whole screen: the desktop layer everywhere but in the video window's
+// areas (cut to the screen), which take the video's route.
+TEST(RendererScreen, TheVideoWindowsAreaTakesTheVideosRouteAndTheRestTheDesktops) {
+    const Rgb grey{100, 150, 200};
+    adapter_model::Image screen(40, 30, grey);
+    const std::vector<adapter_model::Area> video = {{30, 20, 60, 50}, {-5, -5, 2, 3}};
+    for (uint8_t control : {0x11, 0x12, 0x18, 0x16, 0x13}) {
+        SCOPED_TRACE(int{control});
+        Board board = MarkedBoard(control);
+        int desktop = control & 3;
+        int videoSource = (control >> 2) & 3;
+        adapter_model::Image shown = adapter_model::ShowScreen(board, screen, video);
+        ASSERT_EQ(shown.width, 40);
+        ASSERT_EQ(shown.height, 30);
+        auto inVideo = [&](int x, int y) { return (x >= 30 && y >= 20) || (x < 2 && y < 3); };
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(shown.At(x, y), Through(inVideo(x, y) ? videoSource : desktop, grey))
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
 } // namespace

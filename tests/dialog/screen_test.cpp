@@ -114,7 +114,10 @@ TEST(DialogScreen, ThePictureActionCutsTheOpenDialogOutOfTheScreen) {
     std::string dir = folder;
     OpenDesktop();
     Check("pictures", [dir] {
-        std::vector<std::string> written = sim::pictures::WritePictures(dir, "d");
+        std::vector<std::string> written;
+        for (const sim::pictures::File& file : sim::pictures::WritePictures(dir, "d").files) {
+            written.push_back(file.path);
+        }
         ASSERT_EQ(written.size(), 5u);
         EXPECT_EQ(written[1], dir + "/d-dialog.png");
         std::ifstream in(written[1], std::ios::binary);

@@ -417,7 +417,22 @@ TEST_F(Hosts, TheDefaultSessionReadsTheSameOnASecondRunOfAKeptMachine) {
     const std::string from = "dialog \"Desktop Gamma Correction\" (switched on";
     ASSERT_NE(first.out.find(from), std::string::npos) << first.out;
     ASSERT_NE(second.out.find(from), std::string::npos) << second.out;
-    EXPECT_EQ(second.out.substr(second.out.find(from)), first.out.substr(first.out.find(from)));
+    // Which file holds a picture depends on which earlier picture of the run
+    // showed the same state first: the second run starts corrected, so its
+    // first picture already shows what the first run's second one did. The
+    // picture lines' file lists are left out of the comparison.
+    auto withoutFiles = [](const std::string& text) {
+        std::istringstream lines(text);
+        std::string line, out;
+        while (std::getline(lines, line)) {
+            if (line.rfind("  wrote ", 0) != 0 && line.find(" unchanged: ") == std::string::npos) {
+                out += line + "\n";
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(withoutFiles(second.out.substr(second.out.find(from))),
+              withoutFiles(first.out.substr(first.out.find(from))));
     EXPECT_NE(second.out.find("(switched on, red brightened by 20):\n  [x] ON/OFF\n"),
               std::string::npos);
     EXPECT_NE(second.out.find("  R scroll   20  box \"20\"\n"), std::string::npos);
@@ -456,6 +471,34 @@ TEST_F(Hosts, TheUninstallerRunsOnlyWithTheProgramsCommandLineAfterTheMarker) {
     EXPECT_EQ(after.status, 0) << after.err;
     EXPECT_NE(after.out.find("the desktop goes through the 32-entry palette"), std::string::npos)
         << after.out;
+}
+
+// A picture that cannot be written, here on a disk that fills up (a file-size
+// limit of 24 KiB: the screens fit, the test pictures do not), is named with
+// its reason, leaves no file, and the run ends with status 4 once the whole
+// session has run.
+TEST_F(Hosts, APictureThatCannotBeWrittenSaysWhyAndEndsWithStatus4) {
+    fs::path out = dir / "stdout.txt";
+    std::string command = "cd " + ShellQuoted(dir.string()) +
+                          " && trap '' XFSZ && ulimit -f 24 && exec env -u LUMIVEX_MACHINE " +
+                          ShellQuoted(std::string(LUMIVEX_BINARY_DIR) + "/lumivex") +
+                          " --pictures pics </dev/null >" + ShellQuoted(out.string()) + " 2>" +
+                          ShellQuoted((dir / "stderr.txt").string());
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 4);
+    std::string printed = ReadText(out);
+    EXPECT_NE(printed.find("  not written: pics/after-cancel-desktop.png: File too large\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("  wrote pics/after-ok-screen.png\n"), std::string::npos);
+    EXPECT_NE(printed.find("lumivex ended with exit code 0\n"), std::string::npos);
+    EXPECT_NE(ReadText(dir / "stderr.txt").find("could not write every file"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "pics" / "after-cancel-desktop.png"));
+    for (const auto& entry : fs::directory_iterator(dir / "pics")) {
+        EXPECT_EQ(entry.path().extension(), ".png") << entry.path(); // no temporary file
+        EXPECT_LE(fs::file_size(entry.path()), 24u * 1024);
+    }
 }
 
 } // namespace

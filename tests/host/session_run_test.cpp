@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/sim/gdi.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/msgbox.h"
+#include "platform/sim/png.h"
 #include "platform/sim/registry.h"
 #include "platform/sim/script.h"
 #include "platform/sim/shell.h"
@@ -230,6 +233,51 @@ quit
     POINT p{};
     GetCursorPos(&p);
     EXPECT_NE(p.x, 300); // the later clicks moved it onto the icon
+}
+
+// The screen picture shows the desktop as the monitor does: through the
+// palette register 0xE0 routes it to, so after OK with green brightened the
+// desktop's teal is greener than the same route shows it uncorrected.
+TEST(SessionRun, ThePictureAfterOkShowsTheCorrectionOnTheDesktop) {
+    std::string out = Play(R"(picture before
+tray lbuttondown
+menu desktop
+check onoff
+press brightness
+press reset
+scroll green pageright
+scroll green pageright
+press ok
+picture after
+quit
+)");
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("session_run_" + std::to_string(getpid())))
+            .string();
+    auto screen = [&](const std::string& stem) {
+        std::ifstream in(folder + "/" + stem + "-screen.png", std::ios::binary);
+        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(sim::png::Decode(file, &width, &height, &rgb)) << stem;
+        // A pixel of the bare desktop, in the middle of the screen.
+        size_t at = (static_cast<size_t>(height / 2) * static_cast<size_t>(width) +
+                     static_cast<size_t>(width / 2)) *
+                    3;
+        return rgb.size() > at + 2 ? std::vector<uint8_t>(rgb.begin() + static_cast<long>(at),
+                                                          rgb.begin() + static_cast<long>(at) + 3)
+                                   : std::vector<uint8_t>{};
+    };
+    std::vector<uint8_t> before = screen("before");
+    std::vector<uint8_t> after = screen("after");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(before, (std::vector<uint8_t>{0, 128, 128})); // correction off: the plain teal
+    ASSERT_EQ(after.size(), 3u) << out;
+    // At 16 bits per pixel the desktop goes through the 32-entry palette: red
+    // 0 stays 0, blue shows its uncorrected level, green is brighter than that.
+    EXPECT_EQ(after[0], 0);
+    EXPECT_GE(after[2], 128);
+    EXPECT_GT(after[1], after[2] + 10);
 }
 
 } // namespace

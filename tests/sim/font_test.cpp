@@ -61,13 +61,44 @@ TEST(BitmapFont, BytesAreReadInTheirCodePage) {
         EXPECT_TRUE(accented.count(p)) << p.first << "," << p.second;
     }
     EXPECT_GT(accented.size(), Draw("e", 1252).size());
-    // A byte without a glyph shows as a box; a double-byte character of an
-    // East Asian code page as one wide box, not two.
-    EXPECT_EQ(Draw("\x80"), Draw("\x81"));
-    int wide = sim::font::TextWidth("\xA4\x40", 950);
-    EXPECT_GT(wide, sim::font::TextWidth("\x80"));
-    EXPECT_LT(wide, 2 * sim::font::TextWidth("\x80"));
-    EXPECT_EQ(sim::font::TextWidth("\xA4\x40\xA4\x40", 950), 2 * wide);
+    // A byte the code page does not define shows as a box.
+    EXPECT_EQ(Draw("\x81"), Draw("\x8D"));
+}
+
+// Characters the bitmap glyphs lack come from the outline fonts (installed by
+// scripts/setup.sh): real letters, not the box a missing glyph shows.
+TEST(BitmapFont, ThaiAndChineseAreDrawnFromOutlineFonts) {
+    const Pixels box = Draw("\x81");
+    const struct {
+        const char* name;
+        std::string text;
+        unsigned codePage;
+    } letters[] = {
+        {"Thai ko kai", "\xA1", 874},       {"Thai so suea", "\xCA", 874},
+        {"Thai sara ae", "\xE1", 874},      {"Chinese jiao (correct)", "\xAE\xD5", 950},
+        {"Chinese zheng", "\xA5\xBF", 950}, {"Chinese liang (bright)", "\xAB\x47", 950},
+    };
+    std::set<Pixels> seen;
+    for (const auto& letter : letters) {
+        SCOPED_TRACE(letter.name);
+        Pixels pixels = Draw(letter.text, letter.codePage, 0, 0);
+        EXPECT_NE(pixels, box);
+        EXPECT_GT(pixels.size(), 8u);
+        EXPECT_TRUE(seen.insert(pixels).second) << "drawn like another letter";
+        int width = sim::font::TextWidth(letter.text, letter.codePage);
+        for (const auto& [x, y] : pixels) {
+            EXPECT_GE(x, 0);
+            EXPECT_LT(x, width);
+            EXPECT_GE(y, -2);
+            EXPECT_LT(y, sim::font::kLineHeight + 2);
+        }
+    }
+    // A Chinese character is as wide as two Latin letters or more.
+    EXPECT_GE(sim::font::TextWidth("\xAE\xD5", 950), sim::font::TextWidth("AB"));
+    // A Thai vowel above its consonant takes no room of its own: ko kai with
+    // sara ii is as wide as ko kai, and draws more.
+    EXPECT_EQ(sim::font::TextWidth("\xA1\xD5", 874), sim::font::TextWidth("\xA1", 874));
+    EXPECT_GT(Draw("\xA1\xD5", 874).size(), Draw("\xA1", 874).size());
 }
 
 } // namespace
