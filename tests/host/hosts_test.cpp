@@ -488,10 +488,13 @@ TEST_F(Hosts, APictureThatCannotBeWrittenSaysWhyAndEndsWithStatus4) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 4);
     std::string printed = ReadText(out);
-    EXPECT_NE(printed.find("  not written: pics/after-cancel-desktop.png: File too large\n"),
-              std::string::npos)
+    // Printed folders are absolute, whatever the option said.
+    std::string pics = (dir / "pics").string();
+    EXPECT_NE(
+        printed.find("  not written: " + pics + "/after-cancel-desktop.png: File too large\n"),
+        std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("  wrote pics/after-ok-screen.png\n"), std::string::npos);
+    EXPECT_NE(printed.find("  wrote " + pics + "/after-ok-screen.png\n"), std::string::npos);
     EXPECT_NE(printed.find("lumivex ended with exit code 0\n"), std::string::npos);
     EXPECT_NE(ReadText(dir / "stderr.txt").find("could not write every file"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "pics" / "after-cancel-desktop.png"));

@@ -332,7 +332,7 @@ HWND TrayProgram() {
         return false;
     };
     NOTIFYICONDATA nid{};
-    nid.cbSize = sizeof nid;
+    nid.cbSize = NOTIFYICONDATA_V1_SIZE; // the first record form, the only one Windows 95 knows
     nid.hWnd = window;
     nid.uID = 1;
     nid.uFlags = NIF_MESSAGE | NIF_TIP;
