@@ -81,3 +81,4 @@ add_library(wine_menu_reader SHARED ${CMAKE_SOURCE_DIR}/tests/wine/menu_reader/m
 set_target_properties(wine_menu_reader PROPERTIES PREFIX "")
 target_link_libraries(wine_menu_reader PRIVATE user32)
 add_dependencies(wine_driver wine_menu_reader)
+include(${CMAKE_SOURCE_DIR}/cmake/WinePlayer.cmake)

@@ -7,17 +7,14 @@
 
 namespace {
 
-// A palette control value as far as it matters outside: bit 5 only steers the
-// DAC ports for the length of a palette write.
-uint8_t VisibleControl(const adapter_model::Board& board) {
-    return board.PaletteControl() & ~adapter_model::kDacReaches32;
-}
-
 uint8_t writtenControl = 0;
 
 // After a write: the file follows each whole palette written (its last entry
 // stored) and each change of register 0xE0, so it always shows the palettes and
-// the routing; the counts and last writes are those of that moment.
+// the routing; the counts and last writes are those of that moment. Bit 5 only
+// steers the DAC ports for the length of a palette write, but its clearing
+// after the write is a change too: a file written at the palette's last entry
+// alone would keep the bit set.
 void AfterWrite(uint16_t port) {
     adapter_model::Board& board = ModelBoard();
     bool paletteDone = false;
@@ -26,8 +23,8 @@ void AfterWrite(uint16_t port) {
         int stored = (board.DacWriteIndex() + 255) % 256;
         paletteDone = stored % size == size - 1;
     }
-    if (paletteDone || VisibleControl(board) != writtenControl) {
-        writtenControl = VisibleControl(board);
+    if (paletteDone || board.PaletteControl() != writtenControl) {
+        writtenControl = board.PaletteControl();
         WriteModelBoardFile();
     }
 }
@@ -41,7 +38,7 @@ adapter_model::Board& ModelBoard() {
         started = true;
         // The file lists the last writes; no one reads further back.
         board.SetTraceCapacity(256);
-        writtenControl = VisibleControl(board);
+        writtenControl = board.PaletteControl();
     }
     return board;
 }

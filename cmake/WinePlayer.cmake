@@ -1,0 +1,16 @@
+# The session player (tests/wine/player): plays a session file on the real
+# lumivex under Wine and prints the simulator's transcript of it, for
+# `scripts/run.sh --wine` and `scripts/compare.sh`. It parses sessions with
+# the simulator host's own parser, and reads the tooltip and the padlock inside
+# lumivex with its probe library.
+add_executable(wine_player ${CMAKE_SOURCE_DIR}/tests/wine/player/player.cpp
+    ${CMAKE_SOURCE_DIR}/tests/wine/driver.cpp
+    ${CMAKE_SOURCE_DIR}/platform/host/session_parse.cpp
+    ${CMAKE_SOURCE_DIR}/platform/host/options.cpp)
+target_include_directories(wine_player PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(wine_player PRIVATE ${WIN_LIBS})
+
+add_library(wine_probe SHARED ${CMAKE_SOURCE_DIR}/tests/wine/player/probe.cpp)
+set_target_properties(wine_probe PROPERTIES PREFIX "")
+target_link_libraries(wine_probe PRIVATE user32 gdi32 shell32)
+add_dependencies(wine_player wine_probe wine_menu_reader)
