@@ -71,7 +71,9 @@ start_xvfb() {
         if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
             continue
         fi
-        Xvfb ":$n" -screen 0 "1024x768x$depth" -nolisten tcp >"$state/xvfb.log" 2>&1 &
+        # Room for the largest screen a session may ask for: Wine's desktop
+        # takes any size within it.
+        Xvfb ":$n" -screen 0 "1600x1200x$depth" -nolisten tcp >"$state/xvfb.log" 2>&1 &
         pid=$!
         for _ in $(seq 1 100); do
             if [ -e "/tmp/.X11-unix/X$n" ]; then
@@ -92,21 +94,6 @@ start_xvfb() {
     return 1
 }
 
-# Screen sizes for `display DEPTH WxH`: Xvfb's one output takes the modes
-# that Wine may switch between through RandR.
-add_modes() {
-    command -v xrandr >/dev/null 2>&1 || return 0
-    local output size w h
-    output=$(xrandr 2>/dev/null | awk '/ connected/ {print $1; exit}')
-    [ -n "$output" ] || return 0
-    for size in 640x480 800x600 1024x768 1152x864 1280x1024 1600x1200; do
-        w=${size%x*}
-        h=${size#*x}
-        xrandr --newmode "$size" 0 "$w" 0 0 0 "$h" 0 0 0 >/dev/null 2>&1 || true
-        xrandr --addmode "$output" "$size" >/dev/null 2>&1 || true
-    done
-}
-
 start() {
     local bpp=$2 depth
     setup_env "$1"
@@ -122,8 +109,7 @@ start() {
     mkdir -p "$state"
     rm -f "$state/display" "$state/xvfb.pid"
     start_xvfb "$depth"
-    add_modes
-    if [ -f "$WINEPREFIX/.lumivex-ready" ] && [ -f "$WINEPREFIX/system.reg" ]; then
+    if [ -f "$WINEPREFIX/.lumivex-session-ready" ] && [ -f "$WINEPREFIX/system.reg" ]; then
         :
     else
         echo "wine session: making a 64-bit prefix in $WINEPREFIX (once)" >&2
@@ -138,7 +124,16 @@ start() {
         timeout 120 "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
             </dev/null >>"$state/wineboot.log" 2>&1
         timeout 120 "$wineserver" -w
-        touch "$WINEPREFIX/.lumivex-ready"
+        # Every program in Wine's own desktop window, as on Windows: its size
+        # follows ChangeDisplaySettings (`display DEPTH WxH`), and its taskbar
+        # takes the bottom of the screen out of the work area, as Windows 95's
+        # does, with lumivex's icon in its notification area.
+        timeout 120 "$wine64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+            </dev/null >>"$state/wineboot.log" 2>&1
+        timeout 120 "$wine64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+            /d 1024x768 /f </dev/null >>"$state/wineboot.log" 2>&1
+        timeout 120 "$wineserver" -w
+        touch "$WINEPREFIX/.lumivex-session-ready"
     fi
     timeout 60 "$wineserver" -p </dev/null >/dev/null 2>&1
     timeout 120 "$wine64" cmd /c exit </dev/null >>"$state/wineboot.log" 2>&1
@@ -151,9 +146,13 @@ serve_pictures() {
     for request in "$folder"/*.request; do
         [ -e "$request" ] || continue
         stem=${request%.request}
-        crop=$(cat "$request")
+        screen=$(sed -n 1p "$request")
+        crop=$(sed -n 2p "$request")
         out=""
-        if timeout 30 import -display "$DISPLAY" -window root "png:$stem-screen.png" 2>/dev/null; then
+        # The X screen holds Wine's desktop at its top left: the picture is
+        # the desktop, and the open dialog or box cut out of it.
+        if timeout 30 import -display "$DISPLAY" -window root -crop "$screen" +repage \
+            "png:$stem-screen.png" 2>/dev/null; then
             out="  wrote $stem-screen.png"$'\n'
             if [ -n "$crop" ] && timeout 30 convert "$stem-screen.png" -crop "$crop" +repage \
                 "png:$stem-dialog.png" 2>/dev/null; then

@@ -454,10 +454,13 @@ void TakePicture(const std::string& stem) {
     Settle();
     wine::Pump(300);
     std::string request = picturesFolder + "\\" + stem + ".request";
-    std::string crop;
+    // The request: the screen's size, then the open window's rectangle.
+    std::string crop = wine::Format("%dx%d+0+0\n", GetSystemMetrics(SM_CXSCREEN),
+                                    GetSystemMetrics(SM_CYSCREEN));
     RECT r;
     if (box != NULL && GetWindowRect(box, &r)) {
-        crop = wine::Format("%ldx%ld+%ld+%ld", r.right - r.left, r.bottom - r.top, r.left, r.top);
+        crop += wine::Format("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left,
+                             r.top);
     }
     std::string done = picturesFolder + "\\" + stem + ".done";
     DeleteFileA(done.c_str());
