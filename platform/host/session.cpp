@@ -332,8 +332,16 @@ void Queue(const SessionAction& a) {
                        a.kind == Kind::ShowDialog || a.kind == Kind::ShowRegistry ||
                        a.kind == Kind::ShowBoard || a.kind == Kind::Picture || a.kind == Kind::Say;
     const std::string label = "session";
-    if (!observation && a.kind != Kind::Answer) {
-        script::Do(label, [source = a.source] { Print("> " + source + "\n"); });
+    // A line that may end a message box shows the box first, as the user reads it
+    // before pressing a key.
+    bool box = a.kind == Kind::Answer || a.kind == Kind::Key || a.kind == Kind::Close;
+    if (!observation) {
+        script::Do(label, [source = a.source, box] {
+            if (box) {
+                PrintMessageBox();
+            }
+            Print("> " + source + "\n");
+        });
     }
     switch (a.kind) {
     case Kind::Tray:
@@ -377,10 +385,6 @@ void Queue(const SessionAction& a) {
         script::CloseFromTitleBar();
         break;
     case Kind::Answer:
-        script::Do(label, [source = a.source] {
-            PrintMessageBox();
-            Print("> " + source + "\n");
-        });
         script::AnswerMessageBox(a.number);
         break;
     case Kind::Pointer:

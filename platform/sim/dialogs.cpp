@@ -215,6 +215,7 @@ int RunMessageBoxLoop(const sim::msgbox::Box& box) {
     Frame frame;
     frame.kind = Frame::Kind::MessageBox;
     frame.window = box.owner;
+    frame.boxType = box.type;
     frame.description =
         "MessageBox's modal loop of the box \"" + box.caption + "\" (\"" + box.text + "\")";
     if (sim::msgbox::PendingAnswers() > 0) {

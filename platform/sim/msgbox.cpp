@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <initializer_list>
 #include <utility>
 
 #include "platform/sim/system.h"
@@ -29,34 +28,6 @@ MsgBoxState& State() {
     std::abort();
 }
 
-// The buttons a box of this style offers, hence the results it can return.
-bool IsButtonOf(UINT type, int result) {
-    auto any = [result](std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id == result) {
-                return true;
-            }
-        }
-        return false;
-    };
-    switch (type & MB_TYPEMASK) {
-    case MB_OK:
-        return any({IDOK});
-    case MB_OKCANCEL:
-        return any({IDOK, IDCANCEL});
-    case MB_ABORTRETRYIGNORE:
-        return any({IDABORT, IDRETRY, IDIGNORE});
-    case MB_YESNOCANCEL:
-        return any({IDYES, IDNO, IDCANCEL});
-    case MB_YESNO:
-        return any({IDYES, IDNO});
-    case MB_RETRYCANCEL:
-        return any({IDRETRY, IDCANCEL});
-    default:
-        return false;
-    }
-}
-
 int FromQueue(const sim::msgbox::Box& box) {
     MsgBoxState& state = State();
     if (state.answers.empty()) {
@@ -72,7 +43,7 @@ int FromQueue(const sim::msgbox::Box& box) {
 int Answer(const sim::msgbox::Box& box) {
     MsgBoxState& state = State();
     int result = state.source ? state.source(box) : FromQueue(box);
-    if (result != 0 && !IsButtonOf(box.type, result)) {
+    if (result != 0 && !sim::msgbox::HasButton(box.type, result)) {
         Fail(box, "answer " + std::to_string(result) + " is not a button of this box");
     }
     return result;
@@ -121,6 +92,62 @@ size_t PendingAnswers() {
 
 void SetAnswerSource(AnswerSource source) {
     State().source = std::move(source);
+}
+
+std::vector<int> ButtonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OK:
+        return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {};
+    }
+}
+
+bool HasButton(UINT type, int result) {
+    for (int id : ButtonsOf(type)) {
+        if (id == result) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int DismissResult(UINT type) {
+    if (HasButton(type, IDCANCEL)) {
+        return IDCANCEL;
+    }
+    return (type & MB_TYPEMASK) == MB_OK ? IDOK : 0;
+}
+
+const char* ButtonName(int result) {
+    switch (result) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "Abort";
+    case IDRETRY:
+        return "Retry";
+    case IDIGNORE:
+        return "Ignore";
+    case IDYES:
+        return "Yes";
+    case IDNO:
+        return "No";
+    default:
+        return "?";
+    }
 }
 
 } // namespace sim::msgbox

@@ -87,4 +87,14 @@ size_t PendingAnswers();
 using AnswerSource = std::function<int(const Box&)>;
 void SetAnswerSource(AnswerSource source);
 
+// The buttons a box of this style shows, left to right (IDOK, IDYES, ...).
+std::vector<int> ButtonsOf(UINT type);
+bool HasButton(UINT type, int result);
+// What Esc and the close box give on a box of this style: IDCANCEL where it has
+// a Cancel button, IDOK on an OK-only box, and 0 where the platform ignores Esc
+// and greys the close box (Yes/No, Abort/Retry/Ignore).
+int DismissResult(UINT type);
+// The button's caption as the box shows it ("OK", "Cancel", "Yes", ...).
+const char* ButtonName(int result);
+
 } // namespace sim::msgbox

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sim/msgbox.h"
 #include "platform/sim/shell.h"
 #include "platform/sim/system.h"
 #include "platform/sim/ui.h"
@@ -341,8 +342,33 @@ void ClearText(int editId) {
     TypeInto("ClearText(" + std::to_string(editId) + ")", editId, Selection::All, "\b");
 }
 
+namespace {
+
+// The open message box, or null: Enter, Esc and the close box act on it as the
+// platform's box does.
+Frame* MessageBoxFrame() {
+    Frame* frame = InnermostFrame();
+    return frame != nullptr && frame->kind == Frame::Kind::MessageBox ? frame : nullptr;
+}
+
+void EndMessageBox(Frame* frame, int result) {
+    if (result != 0) {
+        frame->result = result;
+        frame->ended = true;
+    }
+}
+
+} // namespace
+
 void PressEnter() {
     Push("PressEnter()", [] {
+        if (Frame* box = MessageBoxFrame()) {
+            // The default button: MB_DEFBUTTONn, the first where the box has fewer.
+            std::vector<int> buttons = sim::msgbox::ButtonsOf(box->boxType);
+            size_t n = (box->boxType & MB_DEFMASK) >> 8;
+            EndMessageBox(box, buttons.empty() ? 0 : buttons[n < buttons.size() ? n : 0]);
+            return;
+        }
         DialogOrRefuse();
         Keystroke('\r');
     });
@@ -350,6 +376,10 @@ void PressEnter() {
 
 void PressEsc() {
     Push("PressEsc()", [] {
+        if (Frame* box = MessageBoxFrame()) {
+            EndMessageBox(box, sim::msgbox::DismissResult(box->boxType));
+            return;
+        }
         DialogOrRefuse();
         Keystroke(0x1B);
     });
@@ -364,6 +394,11 @@ void PressTab() {
 
 void CloseFromTitleBar() {
     Push("CloseFromTitleBar()", [] {
+        // A box without Cancel or OK alone shows its close box greyed.
+        if (Frame* box = MessageBoxFrame()) {
+            EndMessageBox(box, sim::msgbox::DismissResult(box->boxType));
+            return;
+        }
         HWND dialog = DialogOrRefuse();
         if ((Find(dialog)->style & WS_SYSMENU) == 0) {
             Refuse("the dialog \"" + sim::ui::WindowText(dialog) + "\" has no close box");
@@ -395,6 +430,16 @@ void AnswerMessageBox(int result) {
         Frame* frame = InnermostFrame();
         if (frame == nullptr || frame->kind != Frame::Kind::MessageBox) {
             Refuse("it needs a message box, but " + Innermost());
+        }
+        // Refused here, where the run can still stop its own way, rather than
+        // by the box once it has returned.
+        if (!sim::msgbox::HasButton(frame->boxType, result)) {
+            std::string buttons;
+            for (int id : sim::msgbox::ButtonsOf(frame->boxType)) {
+                buttons += (buttons.empty() ? "" : ", ") + std::string(sim::msgbox::ButtonName(id));
+            }
+            Refuse("the message box has no button " + std::to_string(result) +
+                   "; its buttons: " + buttons);
         }
         frame->result = result;
         frame->ended = true;

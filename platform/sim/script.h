@@ -59,6 +59,9 @@ void TypeText(int editId, const std::string& text);
 void ReplaceText(int editId, const std::string& text);
 // Selects the whole text of the box and presses Backspace.
 void ClearText(int editId);
+// On a message box Enter presses its default button, and Esc and the close box
+// end it as the platform's box does (IDCANCEL where it has Cancel, IDOK on an
+// OK-only box); a Yes/No or Abort/Retry/Ignore box ignores both.
 void PressEnter();
 void PressEsc();
 void PressTab();

@@ -79,6 +79,7 @@ struct Frame {
     Kind kind = Kind::Dialog;
     HWND window = nullptr; // the dialog; the menu's owner; the box's owner
     HMENU menu = nullptr;
+    UINT boxType = 0;        // a message box's MB_* style
     std::string description; // for failure messages
     bool ended = false;
     INT_PTR result = 0;

@@ -192,6 +192,16 @@ TEST_F(Hosts, AnActionThatCannotRunStopsTheSessionUnsaved) {
             << r.err;
         EXPECT_EQ(Folder(), kept);
     }
+    // An answer the box has no button for stops the run as well, and what was
+    // printed before it is kept.
+    Result answer = Run("lumivex", {"--machine", machine, "--session",
+                                    WriteSession("display 8\ntray lbuttondown\nmenu desktop\n"
+                                                 "answer cancel\nquit\n")});
+    EXPECT_EQ(answer.status, 3);
+    EXPECT_NE(answer.out.find("message box \"Lumivex\", exclamation mark:\n"), std::string::npos)
+        << answer.out;
+    EXPECT_NE(answer.err.find("line 4 (answer cancel)"), std::string::npos) << answer.err;
+    EXPECT_EQ(Folder(), kept);
     // Lines after the program has ended never run: that is a stop, too.
     Result r = Run("lumivex", {"--machine", machine, "--session", WriteSession("quit\nwait\n")});
     EXPECT_EQ(r.status, 3);

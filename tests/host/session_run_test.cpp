@@ -72,6 +72,19 @@ TEST(SessionRun, TheColourDepthMessageIsPrintedWithItsCaptionAndExactText) {
     EXPECT_FALSE(Contains(out, "not available at this depth"));
 }
 
+// Esc and the close box end the OK-only colour-depth box with OK, as on Windows.
+TEST(SessionRun, EscAndTheCloseBoxEndTheColourDepthBox) {
+    std::string out = Play("tray lbuttondown\nmenu desktop\nkey esc\n"
+                           "tray lbuttondown\nmenu video\nclose\nquit\n",
+                           8);
+    ASSERT_EQ(sim::msgbox::Shown().size(), 2u);
+    EXPECT_EQ(sim::msgbox::Shown()[0].result, IDOK);
+    EXPECT_EQ(sim::msgbox::Shown()[1].result, IDOK);
+    EXPECT_TRUE(Contains(out, "  Desktop Gamma Correction is NOT AVAILABLE in 256 Color Mode.\n"
+                              "> key esc\n"))
+        << out;
+}
+
 TEST(SessionRun, AMessageTextKeepsItsLineBreak) {
     // The Russian text breaks the line before the number of colours.
     std::string out = Play("tray lbuttondown\nmenu desktop\nanswer ok\nquit\n", 4, 1049);

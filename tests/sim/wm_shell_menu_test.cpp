@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,59 @@ TEST(MessageBoxLoop, AMenuOpenedDuringABoxIsAnsweredBeforeTheBox) {
     Shell_NotifyIcon(NIM_ADD, &add);
     EXPECT_EQ(MessageBox(owner, "text", "Lumivex", MB_OK), IDOK);
     EXPECT_EQ(run.events, std::vector<std::string>{"returned 1"});
+}
+
+// The scripted user refuses an answer the box has no button for while the box
+// is still open, so that a host's failure handler can end the run its own way.
+TEST(MessageBoxLoopDeathTest, AnAnswerTheBoxHasNoButtonForIsRefusedByTheScriptedUser) {
+    EXPECT_DEATH(
+        {
+            HWND owner = CreateAppWindow();
+            sim::script::AnswerMessageBox(IDCANCEL);
+            MessageBox(owner, "Only OK", "Lumivex", MB_OK);
+        },
+        "AnswerMessageBox\\(2\\) cannot run: the message box has no button 2; its buttons: OK");
+}
+
+// Esc and the close box end a box as the platform's do: Cancel where the box has
+// one, OK on an OK-only box; a Yes/No or Abort/Retry/Ignore box ignores both and
+// stays open for the answer that follows. Enter presses the default button.
+TEST(MessageBoxLoop, KeysAndTheCloseBoxEndTheBoxAsThePlatformsDo) {
+    struct Case {
+        UINT type;
+        std::function<void()> act;
+        int expected; // what the box returns; 0: it stayed open for the answer IDNO/IDIGNORE
+    };
+    auto esc = [] { sim::script::PressEsc(); };
+    auto close = [] { sim::script::CloseFromTitleBar(); };
+    auto enter = [] { sim::script::PressEnter(); };
+    const Case cases[] = {
+        {MB_OK, esc, IDOK},
+        {MB_OK, close, IDOK},
+        {MB_OKCANCEL, esc, IDCANCEL},
+        {MB_OKCANCEL, close, IDCANCEL},
+        {MB_YESNOCANCEL, esc, IDCANCEL},
+        {MB_RETRYCANCEL, close, IDCANCEL},
+        {MB_YESNO, esc, 0},
+        {MB_YESNO, close, 0},
+        {MB_ABORTRETRYIGNORE, esc, 0},
+        {MB_ABORTRETRYIGNORE, close, 0},
+        {MB_YESNO, enter, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, enter, IDNO},
+        {MB_OKCANCEL | MB_DEFBUTTON3, enter, IDOK},
+    };
+    HWND owner = CreateAppWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type));
+        c.act();
+        int fallback = (c.type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDIGNORE;
+        if (c.expected == 0) {
+            sim::script::AnswerMessageBox(fallback);
+        }
+        EXPECT_EQ(MessageBox(owner, "text", "Lumivex", c.type),
+                  c.expected == 0 ? fallback : c.expected);
+        EXPECT_EQ(sim::script::PendingActions(), 0u);
+    }
 }
 
 TEST(DisplayMode, EveryTopLevelWindowHearsOfTheNewModeAndTheDeviceFollows) {
