@@ -43,6 +43,9 @@ else()
     target_include_directories(lumivex_objects PRIVATE ${CMAKE_SOURCE_DIR})
 endif()
 
+# The board that the Wine suite serves to these programs from outside.
+include(${CMAKE_SOURCE_DIR}/cmake/WineHardware.cmake)
+
 if(EXISTS ${UNINSTALLER_ENTRY})
     lumivex_windows_program(uninstaller ${UNINSTALLER_PROGRAM_SOURCES})
 else()

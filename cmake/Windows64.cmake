@@ -21,6 +21,7 @@ target_compile_definitions(lumivex_model PRIVATE LUMIVEX_BOARD_MODEL=1)
 add_dependencies(lumivex_model lumivex_resources)
 
 lumivex_windows_program(uninstaller ${UNINSTALLER_PROGRAM_SOURCES})
+include(${CMAKE_SOURCE_DIR}/cmake/WineHardware.cmake)
 
 # The Wine suite's driver: a console program of ours, run under the same Wine.
 # It computes the palettes it expects with the program's own curve code.
