@@ -14,3 +14,10 @@ add_library(wine_probe SHARED ${CMAKE_SOURCE_DIR}/tests/wine/player/probe.cpp)
 set_target_properties(wine_probe PROPERTIES PREFIX "")
 target_link_libraries(wine_probe PRIVATE user32 gdi32 shell32)
 add_dependencies(wine_player wine_probe wine_menu_reader)
+
+# Every committed session and 20 generated ones, played on the simulator and
+# under Wine and compared (scripts/compare.sh). The seed is fixed, so a
+# difference reruns; `scripts/compare.sh --generate N --seed S` runs others.
+add_test(NAME compare.sessions
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/compare.sh --generate 20 --seed 1)
+set_tests_properties(compare.sessions PROPERTIES RESOURCE_LOCK wine TIMEOUT 1500)

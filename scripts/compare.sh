@@ -3,10 +3,11 @@
 # Plays each session on the simulated Windows 95 (build/sim/lumivex) and on the
 # real lumivex under Wine (scripts/wine_session.sh), normalises both
 # transcripts (normalise, below: the only place where they are made alike) and
-# prints the first difference of each pair. --generate N adds N sessions from
+# prints the first difference of each pair. Without SESSION it plays the
+# committed ones (sessions/*.session). --generate N adds N sessions from
 # scripts/generate_session.sh with the seeds S, S+1, ... (S defaults to 1).
-# Without any session it compares the committed ones. Ends with the line
-# "compare: N sessions, D differences" and exits 1 when D is not 0.
+# --shipped runs the shipped i686 program instead of the x86_64 build. Ends
+# with the line "compare: N sessions, D differences"; exits 1 when D is not 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -30,7 +31,7 @@ while [ $# -gt 0 ]; do
         shift
         ;;
     -h | --help)
-        sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     -*)
@@ -47,7 +48,7 @@ if ! [[ $generate =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ ]]; then
     echo "compare: --generate and --seed take whole numbers" >&2
     exit 2
 fi
-if [ ${#sessions[@]} -eq 0 ] && [ "$generate" -eq 0 ]; then
+if [ ${#sessions[@]} -eq 0 ]; then
     sessions=(sessions/*.session)
 fi
 
@@ -109,8 +110,26 @@ for ((i = 0; i < generate; i++)); do
     seeds+=("$s")
 done
 
-bash scripts/wine_session.sh start "$state" 16
-trap 'bash scripts/wine_session.sh stop "$state"' EXIT
+# The depth a session starts at: the committed few-colours session is the one
+# lumivex plays at 8 bits per pixel or fewer, the others start at 16.
+start_depth() {
+    case $(basename "$1") in
+    few-colours.session) echo 8 ;;
+    *) echo 16 ;;
+    esac
+}
+
+# Wine's X screen has one depth: it starts again when the next session needs
+# another.
+depth_running=""
+use_depth() {
+    if [ "$1" != "$depth_running" ]; then
+        [ -z "$depth_running" ] || bash scripts/wine_session.sh stop "$state"
+        bash scripts/wine_session.sh start "$state" "$1"
+        depth_running=$1
+    fi
+}
+trap '[ -z "$depth_running" ] || bash scripts/wine_session.sh stop "$state"' EXIT
 
 now_ms() { date +%s%3N; }
 sim_ms=0
@@ -122,9 +141,11 @@ for i in "${!names[@]}"; do
     label=$file
     [ -z "$s" ] || label="$file (seed $s: bash scripts/compare.sh --generate 1 --seed $s)"
     path=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
+    depth=$(start_depth "$file")
+    use_depth "$depth"
     t0=$(now_ms)
     rc=0
-    build/sim/lumivex --session "$path" --pictures "$work/sim-pictures" >"$work/sim.txt" \
+    build/sim/lumivex --bpp "$depth" --session "$path" --pictures "$work/sim-pictures" >"$work/sim.txt" \
         2>"$work/sim.err" || rc=$?
     echo "exit status $rc" >>"$work/sim.txt"
     t1=$(now_ms)

@@ -161,7 +161,8 @@ echo "show tooltip"
 echo "show registry"
 echo "show board"
 
-pick "display 32 1024x768" "display 24" "display 15" "display 16 800x600" "display 32"
+pick "display 32 1024x768" "display 24" "display 15" "display 16 800x600" "display 32" \
+    "display 16 1280x1024" "display 24 640x480"
 echo "$picked"
 echo "show board"
 if [ "$first" = desktop ]; then
