@@ -3,6 +3,9 @@
 # `scripts/run.sh --wine` and `scripts/compare.sh`. It parses sessions with
 # the simulator host's own parser, and reads the tooltip and the padlock inside
 # lumivex with its probe library.
+# In the i686 build they go to wine-tools/, beside the suite's launcher, apart
+# from the programs that scripts/check_pe.sh checks; the shipped program is
+# played by the i686 player under WoW64.
 add_executable(wine_player ${CMAKE_SOURCE_DIR}/tests/wine/player/player.cpp
     ${CMAKE_SOURCE_DIR}/tests/wine/driver.cpp
     ${CMAKE_SOURCE_DIR}/platform/host/session_parse.cpp
@@ -13,7 +16,21 @@ target_link_libraries(wine_player PRIVATE ${WIN_LIBS})
 add_library(wine_probe SHARED ${CMAKE_SOURCE_DIR}/tests/wine/player/probe.cpp)
 set_target_properties(wine_probe PROPERTIES PREFIX "")
 target_link_libraries(wine_probe PRIVATE user32 gdi32 shell32)
+if(NOT TARGET wine_menu_reader)
+    add_library(wine_menu_reader SHARED ${CMAKE_SOURCE_DIR}/tests/wine/menu_reader/menu_reader.cpp)
+    set_target_properties(wine_menu_reader PROPERTIES PREFIX "")
+    target_link_libraries(wine_menu_reader PRIVATE user32)
+endif()
 add_dependencies(wine_player wine_probe wine_menu_reader)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "i686")
+    target_link_options(wine_player PRIVATE -mconsole)
+    set_target_properties(wine_player wine_probe wine_menu_reader PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/wine-tools)
+    # The hook procedures by their plain names, as GetProcAddress asks for them.
+    target_link_options(wine_probe PRIVATE -Wl,--kill-at)
+    target_link_options(wine_menu_reader PRIVATE -Wl,--kill-at)
+    return()
+endif()
 
 # Every committed session and 20 generated ones, played on the simulator and
 # under Wine and compared (scripts/compare.sh). The seed is fixed, so a

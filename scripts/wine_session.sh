@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sessions on the real lumivex under Wine, for scripts/run.sh --wine and
 # scripts/compare.sh:
-#   wine_session.sh start STATE BPP      a Wine prefix (made once, reused while intact),
+#   wine_session.sh start STATE BPP [--shipped]
+#                                        a Wine prefix (made once, reused while intact),
 #                                        Xvfb on a free display at the depth nearest BPP,
 #                                        a persistent wineserver; all under STATE
 #   wine_session.sh play STATE SESSION NAME PICTURES [--shipped]
@@ -31,6 +32,18 @@ find_tool() {
 
 wine64=$(find_tool wine64 || true)
 wineserver=$(find_tool wineserver64 wineserver || true)
+# The shipped i686 program runs in 64-bit Wine's WoW64 mode, a Wine tree of its
+# own (scripts/wine_wow64.sh), with a prefix of its own.
+wow64_tree=${LUMIVEX_WINE_WOW64:-/root/.cache/lumivex/wine-wow64}
+
+use_wow64() {
+    wine64=$wow64_tree/lib/wine/wine64
+    wineserver=$wow64_tree/lib/wine/wineserver64
+    if [ ! -x "$wine64" ] || [ ! -x "$wineserver" ]; then
+        echo "wine session: no WoW64 Wine tree in $wow64_tree (bash scripts/setup.sh makes it)" >&2
+        return 1
+    fi
+}
 
 windows_path() {
     echo "Z:${1//\//\\}"
@@ -38,9 +51,12 @@ windows_path() {
 
 setup_env() {
     state=$1
+    if [ -f "$state/shipped" ]; then
+        use_wow64
+    fi
     export WINEPREFIX=$state/prefix
     export WINEARCH=win64
-    export WINEDEBUG=-all
+    export WINEDEBUG=${LUMIVEX_WINEDEBUG:--all}
     export WINESERVER=$wineserver
     export WINEDLLOVERRIDES="mscoree,mshtml="
     # The user's language is the locale's: English, as the simulator's default.
@@ -96,6 +112,12 @@ start_xvfb() {
 
 start() {
     local bpp=$2 depth
+    mkdir -p "$1"
+    if [ "${3:-}" = --shipped ]; then
+        touch "$1/shipped"
+    else
+        rm -f "$1/shipped"
+    fi
     setup_env "$1"
     if [ -z "$wine64" ] || [ -z "$wineserver" ]; then
         echo "wine session: wine64 is not installed (bash scripts/setup.sh installs it)" >&2
@@ -172,11 +194,22 @@ play() {
         echo "wine session: not started (no display)" >&2
         return 1
     fi
-    local program=$build/lumivex_model.exe
+    local program=$build/lumivex_model.exe player=$build/wine_player.exe
     if [ "$shipped" = --shipped ]; then
-        echo "wine session: --shipped needs the WoW64 launcher of the shipped program," \
-            "which this tree does not have yet" >&2
-        return 1
+        if [ ! -f "$state/shipped" ]; then
+            echo "wine session: started without --shipped" >&2
+            return 1
+        fi
+        # The shipped program itself, its board served by the suite's library,
+        # played by the i686 player (WoW64 Wine draws nothing in a 32-bit
+        # program: no pictures).
+        program=$source_dir/build/windows/lumivex.exe
+        player=$source_dir/build/windows/wine-tools/wine_player.exe
+        pictures=-
+        LUMIVEX_PLAYER_LAUNCHER=$(windows_path "$source_dir/build/windows/wine-tools/wine_launch.exe")
+        export LUMIVEX_PLAYER_LAUNCHER
+        export LUMIVEX_DISPLAY_BITS
+        LUMIVEX_DISPLAY_BITS=$(cat "$state/bpp" 2>/dev/null || echo 16)
     fi
     local picture_arg=-
     if [ "$pictures" != - ]; then
@@ -187,7 +220,7 @@ play() {
     fi
     local out=$state/play.out rc=0
     # Output through a file: a Wine process must not hold the caller's pipe.
-    timeout 300 "$wine64" "$build/wine_player.exe" "$(windows_path "$program")" \
+    timeout 300 "$wine64" "$player" "$(windows_path "$program")" \
         "$(windows_path "$state/board.txt")" "$(windows_path "$session")" "$name" \
         "$(cat "$state/bpp" 2>/dev/null || echo 16)" "$picture_arg" </dev/null \
         >"$out" 2>"$state/play.err" &
@@ -230,7 +263,7 @@ stop() {
 
 case "${1:-}" in
 start)
-    start "$2" "$3"
+    start "$2" "$3" "${4:-}"
     echo "$3" >"$2/bpp"
     ;;
 play) play "$2" "$3" "$4" "$5" "${6:-}" ;;

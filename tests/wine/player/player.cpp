@@ -56,7 +56,8 @@ void Print(const std::string& text) {
 
 [[noreturn]] void Stop(const std::string& why) {
     fflush(stdout);
-    fprintf(stderr, "lumivex: the session stopped: %s%s\n", currentLine.c_str(), why.c_str());
+    fprintf(stderr, "lumivex: the session stopped: %s%s\n",
+            currentLine.empty() ? "" : ("line \"" + currentLine + "\": ").c_str(), why.c_str());
     fflush(stderr);
     wine::Kill(lumivex);
     ExitProcess(3);
@@ -94,26 +95,28 @@ bool IsMessageBox(HWND window) {
     return Probe(window, 3) == "system";
 }
 
+struct WindowSearch {
+    const char* className;
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
+    auto* s = (WindowSearch*)data;
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == s->pid && strcmp(name, s->className) == 0 && IsWindowVisible(window)) {
+        s->found.push_back(window);
+    }
+    return TRUE;
+}
+
 // lumivex's visible top-level windows of a class, front to back.
 std::vector<HWND> WindowsOf(const char* className) {
-    struct Search {
-        const char* className;
-        DWORD pid;
-        std::vector<HWND> found;
-    } search{className, LumivexProcessId(), {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = (Search*)data;
-            char name[64] = "";
-            GetClassNameA(window, name, sizeof name);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == s->pid && strcmp(name, s->className) == 0 && IsWindowVisible(window)) {
-                s->found.push_back(window);
-            }
-            return TRUE;
-        },
-        (LPARAM)&search);
+    WindowSearch search{className, LumivexProcessId(), {}};
+    EnumWindows(CollectWindow, (LPARAM)&search);
     return search.found;
 }
 
@@ -225,6 +228,29 @@ void StartLumivex(const std::string& exe) {
         ExitProcess(2);
     }
     lumivex.running = true;
+    // The shipped program's board: the suite's launcher loads its library
+    // into the suspended process first.
+    char launcher[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("LUMIVEX_PLAYER_LAUNCHER", launcher, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        std::string line =
+            "\"" + std::string(launcher) + "\" --into " + std::to_string(lumivex.info.dwProcessId);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        DWORD code = 125;
+        if (CreateProcessA(launcher, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+            WaitForSingleObject(pi.hProcess, 60000);
+            GetExitCodeProcess(pi.hProcess, &code);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+        if (code != 0) {
+            fprintf(stderr, "lumivex: the board's library was not loaded into lumivex\n");
+            wine::Kill(lumivex);
+            ExitProcess(3);
+        }
+    }
     std::string library = ProbeLibrary();
     void* remote = VirtualAllocEx(lumivex.info.hProcess, NULL, library.size() + 1,
                                   MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
@@ -455,12 +481,12 @@ void TakePicture(const std::string& stem) {
     wine::Pump(300);
     std::string request = picturesFolder + "\\" + stem + ".request";
     // The request: the screen's size, then the open window's rectangle.
-    std::string crop = wine::Format("%dx%d+0+0\n", GetSystemMetrics(SM_CXSCREEN),
-                                    GetSystemMetrics(SM_CYSCREEN));
+    std::string crop =
+        wine::Format("%dx%d+0+0\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     RECT r;
     if (box != NULL && GetWindowRect(box, &r)) {
-        crop += wine::Format("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left,
-                             r.top);
+        crop +=
+            wine::Format("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
     }
     std::string done = picturesFolder + "\\" + stem + ".done";
     DeleteFileA(done.c_str());
@@ -540,8 +566,8 @@ void Click(int id) {
     HWND dialog = DialogOrStop();
     HWND button = ControlOrStop(dialog, id);
     if (IsWindowEnabled(button)) {
-        PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
-        PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+        // The click as the button makes it from a mouse press and release.
+        PostMessageA(button, BM_CLICK, 0, 0);
     }
 }
 
@@ -665,7 +691,9 @@ void Play(const SessionAction& a) {
         Print("> " + a.source + "\n");
     }
     if (lumivex.running && WaitForSingleObject(lumivex.info.hProcess, 0) == WAIT_OBJECT_0) {
-        Stop("lumivex has ended");
+        DWORD code = 0;
+        GetExitCodeProcess(lumivex.info.hProcess, &code);
+        Stop(wine::Format("lumivex has ended (exit code %lu)", code));
     }
     switch (a.kind) {
     case Kind::Tray:
@@ -815,7 +843,11 @@ int main(int argc, char** argv) {
         return 3;
     }
     for (const SessionAction& a : actions) {
-        Play(a);
+        try {
+            Play(a);
+        } catch (const wine::CaseAbort&) {
+            Stop("the player could not read what it needed (above)");
+        }
     }
     currentLine.clear();
     if (OpenBox() != NULL) {
