@@ -1,7 +1,7 @@
 # i686 Windows build: GUI-subsystem executables for every system of the Windows
 # 95 family, importing only the system's own DLLs.
 
-# The x86_64 board-model build for the Wine suite is a build of its own.
+# The x86_64 build for the Wine suite's screenshots is a build of its own.
 if(LUMIVEX_WIN64)
     include(${CMAKE_SOURCE_DIR}/cmake/Windows64.cmake)
     return()
@@ -17,10 +17,9 @@ add_link_options(-static -static-libgcc -static-libstdc++ -mwindows
 lumivex_compile_resources(LUMIVEX_RES_OBJ coff)
 add_custom_target(lumivex_resources ALL DEPENDS ${LUMIVEX_RES_OBJ})
 
-# Port primitives: real in/out on the Windows 95 family (platform/win9x), or the
-# simulated board for systems that fault on them (platform/win_model).
+# Port primitives: the processor's own in/out/cli/sti, which the Windows 95
+# family lets applications use (platform/win9x).
 file(GLOB WIN9X_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win9x/*.cpp)
-file(GLOB WIN_MODEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win_model/*.cpp)
 
 set(WIN_LIBS user32 gdi32 advapi32 shell32 version kernel32)
 
@@ -30,16 +29,11 @@ include(${CMAKE_SOURCE_DIR}/cmake/WinRuntime.cmake)
 
 if(EXISTS ${LUMIVEX_ENTRY})
     lumivex_windows_program(lumivex ${LUMIVEX_PROGRAM_SOURCES} ${WIN9X_SOURCES} ${LUMIVEX_RES_OBJ})
-    lumivex_windows_program(lumivex_model ${LUMIVEX_PROGRAM_SOURCES} ${WIN_MODEL_SOURCES}
-        ${ADAPTER_MODEL_SOURCES} ${LUMIVEX_RES_OBJ})
-    target_compile_definitions(lumivex_model PRIVATE LUMIVEX_BOARD_MODEL=1)
-    # Both programs link the one resource object: build it once, before them.
     add_dependencies(lumivex lumivex_resources)
-    add_dependencies(lumivex_model lumivex_resources)
 else()
     # No entry point yet: compile every program source that exists.
     add_library(lumivex_objects OBJECT ${LUMIVEX_PROGRAM_SOURCES} ${WIN9X_SOURCES}
-        ${WIN_MODEL_SOURCES} ${ADAPTER_MODEL_SOURCES} ${CMAKE_SOURCE_DIR}/platform/host/empty.cpp)
+        ${CMAKE_SOURCE_DIR}/platform/host/empty.cpp)
     target_include_directories(lumivex_objects PRIVATE ${CMAKE_SOURCE_DIR})
 endif()
 

@@ -16,19 +16,15 @@ target_link_libraries(wine_player PRIVATE ${WIN_LIBS})
 add_library(wine_probe SHARED ${CMAKE_SOURCE_DIR}/tests/wine/player/probe.cpp)
 set_target_properties(wine_probe PROPERTIES PREFIX "")
 target_link_libraries(wine_probe PRIVATE user32 gdi32 shell32)
-if(NOT TARGET wine_menu_reader)
-    add_library(wine_menu_reader SHARED ${CMAKE_SOURCE_DIR}/tests/wine/menu_reader/menu_reader.cpp)
-    set_target_properties(wine_menu_reader PROPERTIES PREFIX "")
-    target_link_libraries(wine_menu_reader PRIVATE user32)
-endif()
-add_dependencies(wine_player wine_probe wine_menu_reader)
+# The programs run with the suite's board library (wine_launch --into), which
+# also reads the popup menu inside lumivex.
+add_dependencies(wine_player wine_probe wine_launch)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "i686")
     target_link_options(wine_player PRIVATE -mconsole)
-    set_target_properties(wine_player wine_probe wine_menu_reader PROPERTIES
+    set_target_properties(wine_player wine_probe PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/wine-tools)
-    # The hook procedures by their plain names, as GetProcAddress asks for them.
+    # The hook procedure by its plain name, as GetProcAddress asks for it.
     target_link_options(wine_probe PRIVATE -Wl,--kill-at)
-    target_link_options(wine_menu_reader PRIVATE -Wl,--kill-at)
     return()
 endif()
 

@@ -1,7 +1,6 @@
 // The hardware seam below the port primitives of adapter/: byte and word port
 // access and the interrupt flag. On the Windows 95 family these are the
-// processor's own in/out/cli/sti; on Linux, and on the Windows build for
-// systems that forbid direct port access, they reach the simulated board.
+// processor's own in/out/cli/sti; on Linux they reach the simulated board.
 #pragma once
 
 #include <stdint.h>

@@ -86,9 +86,12 @@ if [ ! -x build/sim/lumivex ]; then
     cmake --preset default >/dev/null
     cmake --build --preset default -j2 --target lumivex >&2
 fi
-if [ ! -x build/windows64/wine_player.exe ] || [ ! -x build/windows64/lumivex_model.exe ]; then
+if [ -n "$shipped" ]; then
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j2 --target lumivex wine_player >&2
+else
     cmake --preset windows64 >/dev/null
-    cmake --build --preset windows64 -j2 --target lumivex_model wine_player >&2
+    cmake --build --preset windows64 -j2 --target lumivex wine_player >&2
 fi
 
 state=$root/build/windows64/compare

@@ -7,7 +7,8 @@
 # With --wine it plays the session on the real program under Wine instead (the
 # x86_64 build, build/windows64) and prints the same transcript; its pictures
 # are screenshots, in build/pictures-wine unless --pictures names another
-# folder. --wine takes --session, --bpp and --pictures.
+# folder. --wine --shipped plays it on the shipped build/windows/lumivex.exe.
+# --wine takes --session, --bpp and --pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
@@ -85,7 +86,11 @@ fi
 path=$(cd "$(dirname "$session")" && pwd)/$(basename "$session")
 
 cmake --preset windows64 >/dev/null
-cmake --build --preset windows64 -j "$(nproc)" --target lumivex_model wine_player >&2
+cmake --build --preset windows64 -j "$(nproc)" --target lumivex wine_player >&2
+if [ -n "$shipped" ]; then
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$(nproc)" --target lumivex wine_player >&2
+fi
 state=$PWD/build/windows64/run
 bash scripts/wine_session.sh start "$state" "$bpp"
 trap 'bash scripts/wine_session.sh stop "$state"' EXIT

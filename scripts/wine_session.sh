@@ -1,49 +1,30 @@
 #!/usr/bin/env bash
 # Sessions on the real lumivex under Wine, for scripts/run.sh --wine and
 # scripts/compare.sh:
-#   wine_session.sh start STATE BPP [--shipped]
-#                                        a Wine prefix (made once, reused while intact),
+#   wine_session.sh start STATE BPP      a Wine prefix (made once, reused while intact),
 #                                        Xvfb on a free display at the depth nearest BPP,
 #                                        a persistent wineserver; all under STATE
 #   wine_session.sh play STATE SESSION NAME PICTURES [--shipped]
 #                                        plays one session file; PICTURES "-" takes none
 #   wine_session.sh stop STATE           ends exactly what start started
-# The x86_64 build (build/windows64: lumivex_model.exe, the player) runs under
-# 64-bit Wine. Every step is bounded; nothing started here outlives stop.
+# The x86_64 build (build/windows64) runs in 64-bit Wine; with --shipped the
+# shipped i686 build/windows/lumivex.exe runs in its WoW64 mode. Every step is
+# bounded; nothing started here outlives stop.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$source_dir/build/windows64
 
-find_tool() {
-    local name
-    for name in "$@"; do
-        if command -v "$name" >/dev/null 2>&1; then
-            command -v "$name"
-            return 0
-        fi
-        if [ -x "/usr/lib/wine/$name" ]; then
-            echo "/usr/lib/wine/$name"
-            return 0
-        fi
-    done
-    return 1
-}
-
-wine64=$(find_tool wine64 || true)
-wineserver=$(find_tool wineserver64 wineserver || true)
-# The shipped i686 program runs in 64-bit Wine's WoW64 mode, a Wine tree of its
-# own (scripts/wine_wow64.sh), with a prefix of its own.
-wow64_tree=${LUMIVEX_WINE_WOW64:-/root/.cache/lumivex/wine-wow64}
-
-use_wow64() {
-    wine64=$wow64_tree/lib/wine/wine64
-    wineserver=$wow64_tree/lib/wine/wineserver64
-    if [ ! -x "$wine64" ] || [ ! -x "$wineserver" ]; then
-        echo "wine session: no WoW64 Wine tree in $wow64_tree (bash scripts/setup.sh makes it)" >&2
-        return 1
-    fi
-}
+# The Wine tree that runs 64-bit programs and, in its WoW64 mode, the shipped
+# 32-bit ones (scripts/wine_wow64.sh makes it; scripts/setup.sh calls it), as
+# the Wine suite uses it.
+if tree=$(bash "$source_dir/scripts/wine_wow64.sh" 2>/dev/null); then
+    wine64=$tree/lib/wine/wine64
+    wineserver=$tree/lib/wine/wineserver64
+else
+    wine64=""
+    wineserver=""
+fi
 
 windows_path() {
     echo "Z:${1//\//\\}"
@@ -51,9 +32,6 @@ windows_path() {
 
 setup_env() {
     state=$1
-    if [ -f "$state/shipped" ]; then
-        use_wow64
-    fi
     export WINEPREFIX=$state/prefix
     export WINEARCH=win64
     export WINEDEBUG=${LUMIVEX_WINEDEBUG:--all}
@@ -113,14 +91,9 @@ start_xvfb() {
 start() {
     local bpp=$2 depth
     mkdir -p "$1"
-    if [ "${3:-}" = --shipped ]; then
-        touch "$1/shipped"
-    else
-        rm -f "$1/shipped"
-    fi
     setup_env "$1"
     if [ -z "$wine64" ] || [ -z "$wineserver" ]; then
-        echo "wine session: wine64 is not installed (bash scripts/setup.sh installs it)" >&2
+        echo "wine session: no WoW64 Wine tree (bash scripts/setup.sh makes it)" >&2
         return 1
     fi
     if ! depth=$(x_depth "$bpp"); then
@@ -131,7 +104,8 @@ start() {
     mkdir -p "$state"
     rm -f "$state/display" "$state/xvfb.pid"
     start_xvfb "$depth"
-    if [ -f "$WINEPREFIX/.lumivex-session-ready" ] && [ -f "$WINEPREFIX/system.reg" ]; then
+    if [ -f "$WINEPREFIX/.lumivex-session-ready" ] && [ -f "$WINEPREFIX/system.reg" ] &&
+        [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
         :
     else
         echo "wine session: making a 64-bit prefix in $WINEPREFIX (once)" >&2
@@ -154,6 +128,9 @@ start() {
             </dev/null >>"$state/wineboot.log" 2>&1
         timeout 120 "$wine64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
             /d 1024x768 /f </dev/null >>"$state/wineboot.log" 2>&1
+        # The program is for Windows 95: Wine reports version 4.0 to it.
+        timeout 120 "$wine64" reg add 'HKCU\Software\Wine\AppDefaults\lumivex.exe' /v Version \
+            /t REG_SZ /d win95 /f </dev/null >>"$state/wineboot.log" 2>&1
         timeout 120 "$wineserver" -w
         touch "$WINEPREFIX/.lumivex-session-ready"
     fi
@@ -194,23 +171,21 @@ play() {
         echo "wine session: not started (no display)" >&2
         return 1
     fi
-    local program=$build/lumivex_model.exe player=$build/wine_player.exe
+    # The x86_64 build of the same sources, whose drawing works; or the
+    # shipped program itself, played by the i686 player (WoW64 Wine draws
+    # nothing in a 32-bit program: no pictures). Either runs with the suite's
+    # board library, loaded by its launcher before the entry point.
+    local program=$build/lumivex.exe player=$build/wine_player.exe tools=$build/wine-tools
     if [ "$shipped" = --shipped ]; then
-        if [ ! -f "$state/shipped" ]; then
-            echo "wine session: started without --shipped" >&2
-            return 1
-        fi
-        # The shipped program itself, its board served by the suite's library,
-        # played by the i686 player (WoW64 Wine draws nothing in a 32-bit
-        # program: no pictures).
         program=$source_dir/build/windows/lumivex.exe
-        player=$source_dir/build/windows/wine-tools/wine_player.exe
+        tools=$source_dir/build/windows/wine-tools
+        player=$tools/wine_player.exe
         pictures=-
-        LUMIVEX_PLAYER_LAUNCHER=$(windows_path "$source_dir/build/windows/wine-tools/wine_launch.exe")
-        export LUMIVEX_PLAYER_LAUNCHER
-        export LUMIVEX_DISPLAY_BITS
         LUMIVEX_DISPLAY_BITS=$(cat "$state/bpp" 2>/dev/null || echo 16)
+        export LUMIVEX_DISPLAY_BITS
     fi
+    LUMIVEX_PLAYER_LAUNCHER=$(windows_path "$tools/wine_launch.exe")
+    export LUMIVEX_PLAYER_LAUNCHER
     local picture_arg=-
     if [ "$pictures" != - ]; then
         mkdir -p "$pictures"
@@ -263,7 +238,7 @@ stop() {
 
 case "${1:-}" in
 start)
-    start "$2" "$3" "${4:-}"
+    start "$2" "$3"
     echo "$3" >"$2/bpp"
     ;;
 play) play "$2" "$3" "$4" "$5" "${6:-}" ;;

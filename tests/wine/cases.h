@@ -15,6 +15,11 @@ void VideoCompanionReload();
 void DisplayChanges();
 void AboutBox();
 void German();
+void ProbeStartUp();
+void ChipId();
+void FirstRegisterAccess();
+void StartUpPalettes();
+void Blanking();
 
 void UninstallerSilent();
 void UninstallerAnsweredNo();

@@ -155,9 +155,25 @@ Program Start(const std::string& exe, const std::string& arguments) {
     line.push_back('\0');
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    program.running = CreateProcessA(path.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL,
-                                     &startup, &program.info) != 0;
+    program.running = CreateProcessA(path.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED,
+                                     NULL, NULL, &startup, &program.info) != 0;
     REQUIRE(program.running, "cannot start " + path);
+    // The launcher of the program's architecture loads the board into it.
+    std::string launcher = paths.tools + "\\wine_launch.exe";
+    std::string launch = "\"" + launcher + "\" --into " + std::to_string(program.info.dwProcessId);
+    std::vector<char> launchLine(launch.begin(), launch.end());
+    launchLine.push_back('\0');
+    PROCESS_INFORMATION loader{};
+    REQUIRE(CreateProcessA(launcher.c_str(), launchLine.data(), NULL, NULL, FALSE, 0, NULL, NULL,
+                           &startup, &loader) != 0,
+            "cannot start " + launcher);
+    DWORD loaded = 1;
+    bool ended = WaitForSingleObject(loader.hProcess, 60000) == WAIT_OBJECT_0;
+    GetExitCodeProcess(loader.hProcess, &loaded);
+    CloseHandle(loader.hProcess);
+    CloseHandle(loader.hThread);
+    REQUIRE(ended && loaded == 0, "the board library was not loaded into " + path);
+    ResumeThread(program.info.hThread);
     return program;
 }
 
@@ -267,21 +283,10 @@ std::vector<std::string> ChildTexts(HWND window) {
 
 std::vector<MenuItem> ReadMenu(HWND menuWindow) {
     std::vector<MenuItem> items;
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-    std::string library = std::string(path, length);
-    library = library.substr(0, library.find_last_of('\\') + 1) + "wine_menu_reader.dll";
-    HMODULE module = LoadLibraryA(library.c_str());
-    REQUIRE(module != NULL, "cannot load " + library);
-    HOOKPROC hook = (HOOKPROC)(void*)GetProcAddress(module, "ReadMenuHook");
-    REQUIRE(hook != NULL, "no ReadMenuHook in " + library);
-    DWORD thread = GetWindowThreadProcessId(menuWindow, NULL);
-    HHOOK handle = SetWindowsHookExA(WH_CALLWNDPROC, hook, module, thread);
-    REQUIRE(handle != NULL, "cannot hook the menu's thread");
+    // wine_hardware.dll hooked the program's thread when it was loaded.
     menuCount = -2;
     menuLines.clear();
     Send(menuWindow, RegisterWindowMessageA("Lumivex Wine Read Menu"), 0, (LPARAM)DriverWindow());
-    UnhookWindowsHookEx(handle);
     REQUIRE(menuCount != -2, "the hook in the program did not answer");
     REQUIRE(menuCount >= 0, "the program's menu window has no menu");
     size_t at = 0;
@@ -315,11 +320,16 @@ void ResetReceived() {
     received.clear();
 }
 
+// The 32-bit programs see HKLM\\Software through its 32-bit view.
+REGSAM View() {
+    return paths.i686 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+}
+
 void RegSet(const char* key, const char* name, const std::string& text) {
     HKEY handle;
     DWORD disposition;
-    REQUIRE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, (LPSTR) "", 0, KEY_ALL_ACCESS, NULL,
-                            &handle, &disposition) == ERROR_SUCCESS,
+    REQUIRE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, (LPSTR) "", 0, KEY_ALL_ACCESS | View(),
+                            NULL, &handle, &disposition) == ERROR_SUCCESS,
             key);
     RegSetValueExA(handle, name, 0, REG_SZ, (const BYTE*)text.c_str(), (DWORD)text.size() + 1);
     RegCloseKey(handle);
@@ -327,7 +337,7 @@ void RegSet(const char* key, const char* name, const std::string& text) {
 
 std::string RegGet(const char* key, const char* name) {
     HKEY handle;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | View(), &handle) != ERROR_SUCCESS) {
         return "(none)";
     }
     char data[256];
@@ -349,7 +359,7 @@ std::string RegGet(const char* key, const char* name) {
 
 bool RegKeyExists(const char* key) {
     HKEY handle;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | View(), &handle) != ERROR_SUCCESS) {
         return false;
     }
     RegCloseKey(handle);
@@ -359,15 +369,20 @@ bool RegKeyExists(const char* key) {
 void RegCreate(const char* key) {
     HKEY handle;
     DWORD disposition;
-    REQUIRE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, (LPSTR) "", 0, KEY_ALL_ACCESS, NULL,
-                            &handle, &disposition) == ERROR_SUCCESS,
+    REQUIRE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, (LPSTR) "", 0, KEY_ALL_ACCESS | View(),
+                            NULL, &handle, &disposition) == ERROR_SUCCESS,
             key);
     RegCloseKey(handle);
 }
 
 void RegDeleteAll(const char* key) {
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, key);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+    HKEY handle;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS | View(), &handle) ==
+        ERROR_SUCCESS) {
+        RegDeleteTreeA(handle, NULL);
+        RegCloseKey(handle);
+    }
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key, View(), 0);
 }
 
 bool FileExists(const std::string& path) {
@@ -438,7 +453,37 @@ Board ReadBoard() {
     return board;
 }
 
+std::string TraceFile() {
+    return paths.out + "\\trace.txt";
+}
+
+std::string FaultsFile() {
+    return paths.out + "\\faults.txt";
+}
+
+Trace ReadTrace() {
+    Trace trace;
+    std::string text = ReadFileText(TraceFile());
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (sscanf(line.c_str(), "dac entries %ld unblanked %ld", &trace.dacEntries,
+                   &trace.dacUnblanked) != 2) {
+            trace.events.push_back(line);
+        }
+    }
+    return trace;
+}
+
 void Screenshot(const char* name, HWND repaint) {
+    if (paths.i686) {
+        return;
+    }
     if (repaint != NULL) {
         RedrawWindow(repaint, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }

@@ -12,12 +12,17 @@
 
 namespace wine {
 
-// Where things are, from the command line: the programs' folder, the folder
-// for the board file and screenshots, and the source tree.
+// Where things are, from the command line: the programs' folder, the folder of
+// wine_launch.exe and wine_hardware.dll for the programs' architecture, the
+// folder for the board's files and screenshots, the source tree, and whether
+// the programs are the 32-bit ones (their registry view is then the 32-bit
+// one, and nothing they show is drawn).
 struct Paths {
     std::string programs;
+    std::string tools;
     std::string out;
     std::string source;
+    bool i686 = true;
 };
 const Paths& Where();
 void SetWhere(const Paths& paths);
@@ -74,8 +79,9 @@ void Pump(DWORD ms);
 HWND WaitWindow(const char* className, const char* title, DWORD ms = 10000);
 bool WaitGone(HWND window, DWORD ms = 10000);
 
-// A process of ours: started with CreateProcess, ended by its own exit (or by
-// Kill, for a case that failed half-way).
+// A process of ours: started suspended, given the suite's board
+// (wine_launch.exe --into), then let run; ended by its own exit (or by Kill,
+// for a case that failed half-way).
 struct Program {
     PROCESS_INFORMATION info{};
     bool running = false;
@@ -116,7 +122,7 @@ std::vector<std::string> ChildTexts(HWND window);
 
 // The items of another process's popup menu, given its menu window (class
 // #32768). Wine keeps a menu's items in the process that made it, so they are
-// read inside that process by the hook library wine_menu_reader.dll.
+// read inside that process by a hook of wine_hardware.dll.
 struct MenuItem {
     UINT id = 0;
     UINT state = 0;
@@ -130,7 +136,7 @@ int Received(const char* name);
 void ResetReceived();
 HWND DriverWindow();
 
-// The registry of HKEY_LOCAL_MACHINE.
+// The registry of HKEY_LOCAL_MACHINE, in the programs' view.
 void RegSet(const char* key, const char* name, const std::string& text);
 // The value's text, or "(none)" when the value does not exist.
 std::string RegGet(const char* key, const char* name);
@@ -143,7 +149,7 @@ bool FileExists(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 std::string ReadFileText(const std::string& path);
 
-// The board's state as the board-model program last wrote it.
+// The board's state as wine_hardware.dll last wrote it.
 struct Board {
     bool whole = false;
     int control = -1;
@@ -155,8 +161,23 @@ struct Board {
 std::string BoardFile();
 Board ReadBoard();
 
+// The board's first events, the DAC entries written and those not written
+// right after a status read that reported blanking
+// (tests/wine/hardware/board_files.cpp).
+struct Trace {
+    std::vector<std::string> events; // "in 03C4 16 0000 noif", "cli", ...
+    long dacEntries = -1;
+    long dacUnblanked = -1;
+};
+std::string TraceFile();
+Trace ReadTrace();
+// What the board could not serve (an instruction or port it does not know).
+std::string FaultsFile();
+
 // A screenshot of the whole X screen, saved as <out>/screenshots/<name>.png by
-// the suite's script (it watches for requests while the driver runs).
+// the suite's script (it watches for requests while the driver runs). Only
+// the x86_64 programs are pictured: nothing is drawn in a 32-bit process
+// under Wine 8.0's WoW64 mode.
 void Screenshot(const char* name, HWND repaint);
 
 } // namespace wine

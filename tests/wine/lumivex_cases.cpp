@@ -1,4 +1,4 @@
-// lumivex_model.exe under Wine, as the user and the companion panel see it.
+// lumivex.exe under Wine, as the user and the companion panel see it.
 #include <windows.h>
 
 #include <string>
@@ -120,16 +120,35 @@ void CheckStored(const char* prefix, const Stored& s) {
     CHECK_EQ_STR(RegGet(kUtilityKey, (p + "LOCK").c_str()), Format("%d", s.lock));
 }
 
-// A running lumivex_model.exe, closed with WM_CLOSE at the end of the case;
+// The board's settings for the next program started (tests/wine/hardware/
+// launch.cpp): NAME=VALUE pairs, each set while the program starts.
+struct BoardSetting {
+    const char* name;
+    const char* value;
+};
+
+Program StartLumivex(std::initializer_list<BoardSetting> settings) {
+    DeleteFileA(BoardFile().c_str());
+    DeleteFileA(TraceFile().c_str());
+    SetEnvironmentVariableA("LUMIVEX_BOARD_DUMP", BoardFile().c_str());
+    for (const BoardSetting& s : settings) {
+        SetEnvironmentVariableA(s.name, s.value);
+    }
+    Program program = Start("lumivex.exe");
+    for (const BoardSetting& s : settings) {
+        SetEnvironmentVariableA(s.name, NULL);
+    }
+    return program;
+}
+
+// A running lumivex.exe, closed with WM_CLOSE at the end of the case;
 // killed only when a case fails half-way.
 struct Session {
     Program program;
     HWND tray = NULL;
 
-    Session() {
-        DeleteFileA(BoardFile().c_str());
-        SetEnvironmentVariableA("LUMIVEX_BOARD_DUMP", BoardFile().c_str());
-        program = Start("lumivex_model.exe");
+    explicit Session(std::initializer_list<BoardSetting> settings = {}) {
+        program = StartLumivex(settings);
         tray = WaitWindow(kTrayClass, NULL);
         REQUIRE(tray != NULL, "lumivex made no tray window");
         // The window exists before its WM_CREATE (the corrections, the icon)
@@ -199,7 +218,7 @@ void RequireSixteenBits() {
 void SingleInstance() {
     StoreSettings({}, {});
     Session first;
-    Program second = Start("lumivex_model.exe");
+    Program second = Start("lumivex.exe");
     CHECK_EQ_INT(WaitExit(second), 0);
     CHECK(FindWindowA(kTrayClass, NULL) == first.tray, "the first copy's window changed");
     first.Close();
@@ -212,7 +231,7 @@ void SingleInstance() {
     HWND foreign =
         CreateWindowExA(0, kTrayClass, "", 0, 0, 0, 0, 0, NULL, NULL, wc.hInstance, NULL);
     REQUIRE(foreign != NULL, "cannot make a window of the tray class");
-    Program blocked = Start("lumivex_model.exe");
+    Program blocked = Start("lumivex.exe");
     CHECK_EQ_INT(WaitExit(blocked), 0);
     CHECK(FindWindowExA(NULL, foreign, kTrayClass, NULL) == NULL &&
               FindWindowA(kTrayClass, NULL) == foreign,
@@ -653,6 +672,158 @@ void German() {
     CHECK(found, "no German colour-depth text");
     Click(box, IDOK);
     CHECK(WaitGone(box), "the message box stayed");
+    s.Close();
+}
+
+// Without the driver's "IC" the program looks for the chip's signature in
+// sequencer registers 0x11 and 0x12 (only the index written, and put back)
+// and starts when it is there; without the signature it ends with 0 and no
+// window, having written nothing but the sequencer index.
+void ProbeStartUp() {
+    StoreSettings({}, {});
+    {
+        Session s({{"LUMIVEX_BOARD_REPLY_IC", "0"}});
+        Trace trace = ReadTrace();
+        const std::vector<std::string> probe = {"in 03C4 8 0000 if", "out 03C4 8 0011 if",
+                                                "in 03C5 8 004B if", "out 03C4 8 0012 if",
+                                                "in 03C5 8 0054 if", "out 03C4 8 0000 if"};
+        REQUIRE(trace.events.size() >= probe.size(), "no trace of the probe: " + TraceFile());
+        for (size_t i = 0; i < probe.size(); ++i) {
+            CHECK_EQ_STR(trace.events[i], probe[i]);
+        }
+        s.Close();
+    }
+    for (const char* signature : {"KX", "XT"}) {
+        Program program =
+            StartLumivex({{"LUMIVEX_BOARD_REPLY_IC", "0"}, {"LUMIVEX_BOARD_SIGNATURE", signature}});
+        CHECK_EQ_INT(WaitExit(program), 0);
+        CHECK(FindWindowA(kTrayClass, NULL) == NULL, "a tray window without the signature");
+        Trace trace = ReadTrace();
+        // The trace file follows palettes and register 0xE0: none was written.
+        CHECK(trace.events.empty(), Format("signature %s: the board was written", signature));
+        CHECK(!FileExists(BoardFile()), "a board file without the signature");
+    }
+}
+
+// The chip id from the driver's "ID": 0x5D16 ends start-up silently (exit
+// code 0, no window, no register access), 0x5D17 starts.
+void ChipId() {
+    StoreSettings({}, {});
+    Program old = StartLumivex({{"LUMIVEX_BOARD_REPLY_ID", "1,0100165D"}});
+    CHECK_EQ_INT(WaitExit(old), 0);
+    CHECK(FindWindowA(kTrayClass, NULL) == NULL, "a tray window for chip 0x5D16");
+    CHECK(FindWindowA(kDialogClass, NULL) == NULL ||
+              GetWindowThreadProcessId(FindWindowA(kDialogClass, NULL), NULL) == 0,
+          "a message for chip 0x5D16");
+    CHECK(ReadTrace().events.empty(), "chip 0x5D16: the board was written");
+    Session s({{"LUMIVEX_BOARD_REPLY_ID", "1,0100175D"}});
+    CHECK(ReadBoard().whole, "chip 0x5D17: no palette written");
+    s.Close();
+}
+
+// The first register access, port by port: ReadExtendedBase's word input
+// and output at 0x3C4 around the reads of 0x1E and 0x1F, then the window
+// selected (0x1F, 0x1E, 0x1D) with the sequencer index put back, each
+// primitive with interrupts disabled and enabled again after it.
+void FirstRegisterAccess() {
+    StoreSettings({}, {});
+    Session s;
+    Trace trace = ReadTrace();
+    const std::vector<std::string> expected = {
+        "cli",
+        "in 03C4 16 0000 noif",
+        "out 03C4 8 001E noif",
+        "in 03C5 8 0000 noif",
+        "out 03C4 8 001F noif",
+        "in 03C5 8 00D0 noif",
+        "out 03C4 16 0000 noif",
+        "sti",
+        "cli",
+        "in 03C4 8 0000 noif",
+        "out 03C4 8 001F noif",
+        "out 03C5 8 00D0 noif",
+        "out 03C4 8 001E noif",
+        "out 03C5 8 0000 noif",
+        "out 03C4 8 001D noif",
+        "out 03C5 8 0038 noif", // register 0xE0's window
+        "out 03C4 8 0000 noif",
+        "sti",
+        "cli",
+        "in D000 8 0000 noif", // register 0xE0 itself
+        "sti",
+    };
+    REQUIRE(trace.events.size() >= expected.size(), "the trace is short: " + TraceFile());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        CHECK_EQ_STR(trace.events[i], expected[i]);
+    }
+    s.Close();
+}
+
+// Start-up with both corrections stored on: at 16 bits per pixel the desktop
+// goes through the 32-entry palette and the video through the 256-entry one,
+// at 24 the other way round. Register 0xE0 and both palettes are those the
+// simulator gives for the same settings (0x16 and 0x19: the two sources and
+// 8-bit components).
+void StartUpPalettes() {
+    Stored gamma;
+    gamma.on = 1;
+    gamma.bright = {12, -7, 3};
+    gamma.contrast = {0, 5, 0};
+    Stored chroma;
+    chroma.on = 1;
+    chroma.bright = {-4, 0, 9};
+    const struct {
+        const char* bits;
+        int control;
+        int size256;
+    } depths[] = {{"16", 0x16, 256}, {"24", 0x19, 32}};
+    for (const auto& d : depths) {
+        StoreSettings(gamma, chroma);
+        // The 32-bit programs' GetDeviceCaps is answered by the board library;
+        // the x86_64 ones see the X screen's 16 bits.
+        if (!Where().i686 && strcmp(d.bits, "16") != 0) {
+            continue;
+        }
+        Session s({{"LUMIVEX_DISPLAY_BITS", d.bits}});
+        Board board = ReadBoard();
+        CHECK(board.whole, "no whole board file");
+        CHECK_EQ_INT(board.control, d.control);
+        std::string video = Expected(d.size256 == 256 ? 256 : 32, chroma.bright, chroma.contrast);
+        std::string desktop = Expected(d.size256 == 256 ? 32 : 256, gamma.bright, gamma.contrast);
+        if (d.size256 == 256) {
+            CheckPalettes(video, desktop);
+        } else {
+            CheckPalettes(desktop, video);
+        }
+        s.Close();
+    }
+}
+
+// Every DAC entry, through start-up, a dialog's steps and a display change,
+// is written right after a status read that found the display blanked, as
+// the simulator's palette tests require.
+void Blanking() {
+    RequireSixteenBits();
+    Stored gamma;
+    gamma.on = 1;
+    gamma.bright = {10, 0, 0};
+    Stored chroma;
+    chroma.on = 1;
+    StoreSettings(gamma, chroma);
+    Session s;
+    HWND dialog = s.OpenDialog(kDesktopCommand, kDesktopTitle);
+    for (int i = 0; i < 3; ++i) {
+        Scroll(dialog, kBars[i], SB_LINERIGHT);
+    }
+    Click(dialog, IDOK);
+    CHECK(WaitGone(dialog), "OK left the dialog open");
+    Send(s.tray, WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768));
+    Trace trace = ReadTrace();
+    // Start-up writes both palettes, each step the 32-entry one, the change
+    // both again.
+    CHECK(trace.dacEntries >= 2 * (256 + 32) + 3 * 32,
+          Format("only %ld DAC entries", trace.dacEntries));
+    CHECK_EQ_INT(trace.dacUnblanked, 0);
     s.Close();
 }
 

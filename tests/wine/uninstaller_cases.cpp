@@ -42,13 +42,19 @@ const char* const kNeighbourKeys[] = {
     "System\\CurrentControlSet\\Services\\Class\\Display\\0010", // beyond 0009
 };
 
-// A device key with a device subkey: Windows 95 deletes it with its subkey;
-// Wine, as NT, refuses to delete a key that has subkeys, so it stays here.
+// A device key with a device subkey: Windows 95 deletes it with its subkey
+// (NT refuses a key that has subkeys). Wine, reporting Windows 95 to the
+// program, deletes it as Windows 95 does.
 const char* const kDeviceWithSubkey = "Enum\\PCI\\VEN_5C3E&DEV_0003&SUBSYS_00045C3E&REV_03";
 
+// The system folder as the program sees it: a 32-bit program's is syswow64.
 std::string SystemDirectory() {
     char path[MAX_PATH];
-    GetSystemDirectoryA(path, MAX_PATH);
+    if (Where().i686) {
+        GetSystemWow64DirectoryA(path, MAX_PATH);
+    } else {
+        GetSystemDirectoryA(path, MAX_PATH);
+    }
     return path;
 }
 
@@ -161,16 +167,10 @@ void CheckNothingDeleted() {
 
 void CheckBoardRemoved() {
     for (const char* key : kBoardKeys) {
-        if (strcmp(key, kDeviceWithSubkey) == 0) {
-            continue;
-        }
         CHECK(!RegKeyExists(key), std::string("key left: ") + key);
     }
-    // Windows 95 would have deleted this key with its subkey; Wine (as NT)
-    // refuses a key with subkeys, and the run goes on past the failure.
-    CHECK(RegKeyExists(kDeviceWithSubkey),
-          "Wine deleted a key with subkeys; the prefix no longer shows the NT rule");
-    Note("note: on Windows 95 the device key with a subkey would be gone as well");
+    CHECK(!RegKeyExists((std::string(kDeviceWithSubkey) + "\\000800").c_str()),
+          "the device key's subkey was left");
     CHECK_EQ_STR(RegGet(kRunKey, "OrevalKelvane"), "(none)");
     for (const std::string& file : BoardFiles()) {
         CHECK(!FileExists(file), "file left: " + file);

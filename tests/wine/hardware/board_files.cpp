@@ -3,9 +3,10 @@
 //   LUMIVEX_BOARD_DUMP    the board's state (platform/adapter_model/board_dump.h)
 //   LUMIVEX_BOARD_TRACE   the first kTraced events, one a line:
 //                           in|out PPPP WIDTH VVVV if|noif   or   cli|sti
-//                         then "dac writes N unblanked M": writes to the DAC
-//                         ports and those made while the board reported no
-//                         blanking.
+//                         then "dac entries N unblanked M": the DAC entries
+//                         written (index, R, G, B) and those whose index
+//                         write did not directly follow a status read that
+//                         reported blanking or retrace.
 // Both follow each whole palette written and each change of register 0xE0.
 #include <windows.h>
 
@@ -25,8 +26,11 @@ namespace {
 constexpr size_t kTraced = 64;
 std::string traceLines;
 size_t traced = 0;
-uint64_t dacWrites = 0;
+uint64_t dacEntries = 0;
 uint64_t dacUnblanked = 0;
+// Whether the last port access was a status read that reported blanking or
+// retrace.
+bool afterBlankRead = false;
 uint8_t writtenControl = 0;
 
 std::string Env(const char* name) {
@@ -61,14 +65,9 @@ void WriteFiles() {
     static const std::string trace = Env("LUMIVEX_BOARD_TRACE");
     WriteWhole(dump, adapter_model::BoardDumpText(TheBoard()));
     char counts[96];
-    snprintf(counts, sizeof counts, "dac writes %llu unblanked %llu\n",
-             (unsigned long long)dacWrites, (unsigned long long)dacUnblanked);
+    snprintf(counts, sizeof counts, "dac entries %llu unblanked %llu\n",
+             (unsigned long long)dacEntries, (unsigned long long)dacUnblanked);
     WriteWhole(trace, traceLines + counts);
-}
-
-uint8_t VisibleControl(const adapter_model::Board& board) {
-    // Bit 5 only steers the DAC ports for the length of a palette write.
-    return board.PaletteControl() & ~adapter_model::kDacReaches32;
 }
 
 void Trace(const char* what, int width, uint16_t port, uint16_t value) {
@@ -107,17 +106,20 @@ uint16_t Record(Event event, int width, uint16_t port, uint16_t value) {
     case Event::In:
         value = width == 8 ? board.InByte(port) : board.InWord(port);
         Trace("in", width, port, value);
+        afterBlankRead =
+            port == adapter_model::kInputStatusPort &&
+            (value & (adapter_model::kStatusBlanking | adapter_model::kStatusVerticalRetrace)) != 0;
         return value;
     case Event::Out:
         break;
     }
-    if (port == adapter_model::kDacWriteIndexPort || port == adapter_model::kDacDataPort) {
-        dacWrites++;
-        // The state a read would see at the start of this access.
-        if ((board.StatusAt(board.NowNs()) & adapter_model::kStatusBlanking) == 0) {
+    if (port == adapter_model::kDacWriteIndexPort) {
+        dacEntries++;
+        if (!afterBlankRead) {
             dacUnblanked++;
         }
     }
+    afterBlankRead = false;
     if (width == 8) {
         board.OutByte(port, (uint8_t)value);
     } else {
@@ -130,8 +132,11 @@ uint16_t Record(Event event, int width, uint16_t port, uint16_t value) {
         int stored = (board.DacWriteIndex() + 255) % 256;
         paletteDone = stored % size == size - 1;
     }
-    if (paletteDone || VisibleControl(board) != writtenControl) {
-        writtenControl = VisibleControl(board);
+    // Bit 5 only steers the DAC ports for the length of a palette write, but
+    // its clearing after the write is a change too: a file written at the
+    // palette's last entry alone would keep the bit set.
+    if (paletteDone || board.PaletteControl() != writtenControl) {
+        writtenControl = board.PaletteControl();
         WriteFiles();
     }
     return 0;
@@ -213,7 +218,7 @@ void ConfigureBoard() {
     // The trace file keeps its own first events; the board's ring only feeds
     // the dump's last writes.
     board.SetTraceCapacity(256);
-    writtenControl = VisibleControl(board);
+    writtenControl = board.PaletteControl();
     if (Env("LUMIVEX_BOARD_DRIVER") == "none") {
         board.Driver().ImplementNothing();
     }

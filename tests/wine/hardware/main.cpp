@@ -91,8 +91,13 @@ LRESULT CALLBACK ReadMenuHook(int code, WPARAM wParam, LPARAM lParam) {
         std::string lines;
         int count = menu != NULL ? GetMenuItemCount(menu) : -1;
         for (int i = 0; i < count; ++i) {
-            char text[256] = "";
-            GetMenuStringA(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+            // The item's own text in the program's ANSI code page. GetMenuStringA
+            // is not used: in a 32-bit process under Wine 8.0's WoW64 mode it
+            // converts on the 64-bit side, as UTF-8.
+            WCHAR wide[256] = L"";
+            GetMenuStringW(menu, (UINT)i, wide, 256, MF_BYPOSITION);
+            char text[512] = "";
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, NULL, NULL);
             char head[64];
             wsprintfA(head, "%u %x ", GetMenuItemID(menu, i),
                       GetMenuState(menu, (UINT)i, MF_BYPOSITION));

@@ -12,6 +12,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -147,8 +149,12 @@ BOOL WINAPI GetTextExtentExAnswer(HDC, const WCHAR*, INT count, INT maxExtent, I
     return TRUE;
 }
 
+// With chars given, last is their count; otherwise the range first..last.
 BOOL WINAPI GetCharWidthAnswer(HDC, UINT first, UINT last, WCHAR* chars, ULONG, void* buffer) {
     UINT count = chars != NULL ? last : last - first + 1;
+    if (last < first && chars == NULL) {
+        return FALSE;
+    }
     for (UINT i = 0; i < count; ++i) {
         ((INT*)buffer)[i] = kCharWidth;
     }
@@ -157,6 +163,9 @@ BOOL WINAPI GetCharWidthAnswer(HDC, UINT first, UINT last, WCHAR* chars, ULONG, 
 
 BOOL WINAPI GetCharAbcWidthsAnswer(HDC, UINT first, UINT last, WCHAR* chars, ULONG, void* buffer) {
     UINT count = chars != NULL ? last : last - first + 1;
+    if (last < first && chars == NULL) {
+        return FALSE;
+    }
     for (UINT i = 0; i < count; ++i) {
         ((ABC*)buffer)[i] = ABC{0, kCharWidth, 0};
     }
@@ -366,22 +375,26 @@ const Answer kAnswers[] = {
     {"NtUserScrollDC", (void*)True7},
 };
 
-// The table pointer and slot an export's code uses, or false when its code
-// is not of that form.
-bool Decode(const BYTE* code, BYTE*** table, size_t* slot) {
+// The table pointer and slot an export's code uses: the first load of a
+// pointer inside win32u's image (mov eax, [table]) followed by a call through
+// it (call [eax + slot]), within the export's own code (up to the next
+// export). False when its code has no such call.
+bool Decode(const BYTE* image, size_t imageSize, const BYTE* code, size_t length, BYTE*** table,
+            size_t* slot) {
     *table = NULL;
-    for (int i = 0; i < 96; ++i) {
+    for (size_t i = 0; i + 6 <= length; ++i) {
         if (*table == NULL && code[i] == 0xA1) {
-            *table = *(BYTE***)(code + i + 1);
-            i += 4;
+            const BYTE* target = *(const BYTE* const*)(code + i + 1);
+            if (target >= image && target < image + imageSize) {
+                *table = (BYTE**)target;
+                i += 4;
+            }
         } else if (*table != NULL && code[i] == 0xFF && code[i + 1] == 0x90) {
             *slot = *(const DWORD*)(code + i + 2) / sizeof(void*);
             return true;
         } else if (*table != NULL && code[i] == 0xFF && code[i + 1] == 0x50) {
             *slot = code[i + 2] / sizeof(void*);
             return true;
-        } else if (code[i] == 0xC2 || code[i] == 0xC3) {
-            return false;
         }
     }
     return false;
@@ -403,24 +416,45 @@ void FillWin32uTable() {
     const WORD* ordinals = (const WORD*)(base + exports->AddressOfNameOrdinals);
     const DWORD* functions = (const DWORD*)(base + exports->AddressOfFunctions);
 
-    // Every export that calls through the table, by its slot.
-    BYTE** table = NULL;
+    // Each export's code ends where the next one starts.
+    size_t imageSize = nt->OptionalHeader.SizeOfImage;
+    std::vector<DWORD> starts(functions, functions + exports->NumberOfFunctions);
+    std::sort(starts.begin(), starts.end());
+    auto length = [&](DWORD start) {
+        auto next = std::upper_bound(starts.begin(), starts.end(), start);
+        DWORD end = next != starts.end() ? *next : (DWORD)imageSize;
+        return (size_t)std::min<DWORD>(end - start, 1024);
+    };
+
+    // Every export that calls through the table, by its slot; the table is
+    // the pointer most exports use.
     std::vector<std::pair<std::string, size_t>> slots;
-    size_t slotCount = 0;
+    std::map<BYTE**, int> uses;
+    std::vector<BYTE**> tables;
     for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+        DWORD start = functions[ordinals[i]];
         BYTE** used = NULL;
         size_t slot = 0;
-        if (!Decode(base + functions[ordinals[i]], &used, &slot)) {
-            continue;
+        if (start < imageSize &&
+            Decode(base, imageSize, base + start, length(start), &used, &slot)) {
+            slots.emplace_back((const char*)(base + names[i]), slot);
+            tables.push_back(used);
+            uses[used]++;
         }
-        if (table == NULL) {
-            table = used;
+    }
+    BYTE** table = NULL;
+    for (const auto& u : uses) {
+        if (table == NULL || u.second > uses[table]) {
+            table = u.first;
         }
-        if (used != table) {
-            continue; // another global: not this table
+    }
+    size_t slotCount = 0;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (tables[i] != table) {
+            slots[i].second = (size_t)-1; // another global: not this table
+        } else if (slots[i].second + 1 > slotCount) {
+            slotCount = slots[i].second + 1;
         }
-        slots.emplace_back((const char*)(base + names[i]), slot);
-        slotCount = slot + 1 > slotCount ? slot + 1 : slotCount;
     }
     if (table == NULL) {
         return; // every export has a body: nothing to fill
@@ -436,7 +470,7 @@ void FillWin32uTable() {
     for (const Answer& answer : kAnswers) {
         bool found = false;
         for (const auto& s : slots) {
-            if (s.first == answer.name) {
+            if (s.first == answer.name && s.second != (size_t)-1) {
                 filled[s.second] = answer.answer;
                 found = true;
             }

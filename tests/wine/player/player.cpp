@@ -6,6 +6,8 @@
 // its helper library (probe.cpp).
 //
 //   wine_player.exe PROGRAM BOARD SESSION NAME BPP PICTURES
+//   (LUMIVEX_PLAYER_LAUNCHER names the suite's wine_launch.exe, which loads
+//   the board's library into lumivex)
 //     PROGRAM   lumivex's executable (Windows path)
 //     BOARD     the board file lumivex writes (LUMIVEX_BOARD_DUMP)
 //     SESSION   the session file; NAME the name printed for it
@@ -228,8 +230,8 @@ void StartLumivex(const std::string& exe) {
         ExitProcess(2);
     }
     lumivex.running = true;
-    // The shipped program's board: the suite's launcher loads its library
-    // into the suspended process first.
+    // The board: the suite's launcher loads its library into the suspended
+    // process first (it also reads the popup menu inside lumivex).
     char launcher[MAX_PATH];
     DWORD length = GetEnvironmentVariableA("LUMIVEX_PLAYER_LAUNCHER", launcher, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
@@ -821,7 +823,11 @@ int main(int argc, char** argv) {
     std::string program = argv[1];
     boardFile = argv[2];
     picturesFolder = argv[6];
-    wine::SetWhere({"", boardFile.substr(0, boardFile.find_last_of('\\')), ""});
+    wine::Paths where;
+    where.out = boardFile.substr(0, boardFile.find_last_of('\\'));
+    // lumivex's registry view is the player's: both are of one architecture.
+    where.i686 = sizeof(void*) == 4;
+    wine::SetWhere(where);
     std::vector<SessionAction> actions;
     std::string error;
     if (!host::LoadSessionFile(argv[3], &actions, &error)) {
