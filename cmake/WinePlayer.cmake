@@ -29,8 +29,9 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "i686")
 endif()
 
 # Every committed session and 20 generated ones, played on the simulator and
-# under Wine and compared (scripts/compare.sh). The seed is fixed, so a
-# difference reruns; `scripts/compare.sh --generate N --seed S` runs others.
+# on the shipped i686 lumivex.exe under Wine's WoW64 mode, and compared
+# (scripts/compare.sh). The seed is fixed, so a difference reruns;
+# `scripts/compare.sh --shipped --generate N --seed S` runs others.
 add_test(NAME compare.sessions
-    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/compare.sh --generate 20 --seed 1)
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/compare.sh --shipped --generate 20 --seed 1)
 set_tests_properties(compare.sessions PROPERTIES RESOURCE_LOCK wine TIMEOUT 1500)

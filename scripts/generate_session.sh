@@ -32,7 +32,7 @@ codes=(lineleft lineright pageleft pageright thumbposition thumbtrack left right
 # characters, or a minus and two digits (three digits fit the simulator's box
 # but not Wine's, whose font is wider; see compare.sh).
 box_text() {
-    pick "" "-" "7" "12" "-5" "64" "-64" "30" "9x" "-99" "x"
+    pick "-" "7" "12" "-5" "64" "-64" "30" "9x" "-99" "x"
     text=$picked
 }
 
@@ -60,8 +60,15 @@ step() {
     number)
         # A scroll code by its number, as the session format allows.
         pick "${bars[@]}"
+        local bar=$picked
         next 9
-        echo "scroll $picked $r"
+        if [ "$r" -eq 4 ] || [ "$r" -eq 5 ]; then
+            local code=$r
+            next 141
+            echo "scroll $bar $code $((r - 70))"
+        else
+            echo "scroll $bar $r"
+        fi
         ;;
     type)
         # Three Backspaces empty the box (it holds three characters at most)

@@ -610,6 +610,13 @@ void ChooseMenu(UINT id) {
     }
     PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
     wine::WaitGone(menu, 5000);
+    // A command opens its dialog or message box modally: wait until it is on
+    // the screen (a command that opens nothing costs the bound).
+    DWORD start = GetTickCount();
+    while (OpenBox() == NULL && GetTickCount() - start < 3000 &&
+           WaitForSingleObject(lumivex.info.hProcess, 0) == WAIT_TIMEOUT) {
+        wine::Pump(20);
+    }
 }
 
 void Display(int bits, int width, int height) {
