@@ -94,7 +94,7 @@ fi
 state=$PWD/build/windows64/run
 bash scripts/wine_session.sh start "$state" "$bpp"
 trap 'bash scripts/wine_session.sh stop "$state"' EXIT
-echo "pictures go to $pictures"
+[ -n "$shipped" ] || echo "pictures go to $pictures"
 rc=0
 bash scripts/wine_session.sh play "$state" "$path" "$session" "$pictures" $shipped || rc=$?
 exit "$rc"

@@ -846,9 +846,12 @@ int main(int argc, char** argv) {
     HDC screen = GetDC(NULL);
     int depth = GetDeviceCaps(screen, BITSPIXEL);
     ReleaseDC(NULL, screen);
-    Print(wine::Format("lumivex under Wine at %d bits per pixel (asked: %s), language %u, "
-                       "session %s\n",
-                       depth, argv[5], GetUserDefaultLangID(), argv[4]));
+    // A 32-bit player under WoW64 reads no depth: the board library tells
+    // lumivex the one asked for.
+    std::string depthText = depth != 0 ? wine::Format("%d (asked: %s)", depth, argv[5])
+                                       : std::string(argv[5]) + " (as the board library reports)";
+    Print(wine::Format("lumivex under Wine at %s bits per pixel, language %u, session %s\n",
+                       depthText.c_str(), GetUserDefaultLangID(), argv[4]));
     StartLumivex(program);
     if (tray == NULL) {
         long code = wine::WaitExit(lumivex, 5000);
