@@ -38,7 +38,7 @@ enable_testing()
 set(WINE_SUITE ${CMAKE_SOURCE_DIR}/tests/wine/suite.sh)
 set(WINE_CASES single_instance quit_code tray_menu dialog_opens_on dialog_opens_off_switch_on_ok
     steps_and_cancel typing reset_and_radios video_companion_reload display_changes about_box
-    probe_start_up chip_id first_register_access start_up_palettes blanking
+    probe_start_up chip_id first_register_access start_up_palettes blanking unknown_access
     uninstaller_silent uninstaller_answered_no uninstaller_answered_yes_then_no)
 set(WINE_GERMAN_CASES german uninstaller_german)
 # The cases that take screenshots, run once more with this build's programs.

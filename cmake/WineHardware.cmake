@@ -18,3 +18,9 @@ add_executable(wine_launch ${WINE_HARDWARE}/launch.cpp)
 set_target_properties(wine_launch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WINE_TOOLS_DIR})
 target_link_options(wine_launch PRIVATE -mconsole)
 add_dependencies(wine_launch wine_hardware)
+
+# A program that makes accesses the board cannot serve (tests/wine's case
+# unknown_access).
+add_executable(wine_port_probe ${WINE_HARDWARE}/port_probe.cpp)
+set_target_properties(wine_port_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WINE_TOOLS_DIR})
+target_link_options(wine_port_probe PRIVATE -mconsole)

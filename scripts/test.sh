@@ -4,8 +4,9 @@
 #   2. the simulator tests again under AddressSanitizer and UBSan;
 #   3. the libFuzzer harnesses, each for a few seconds from its seed corpus;
 #   4. the i686 Windows cross-build, with checks of every produced executable;
-#   5. the Wine suite: the real executables end to end under 64-bit Wine in
-#      Xvfb (tests/wine; its prefix is kept in build/windows64/wine).
+#   5. the Wine suite: the shipped i686 executables of step 4, unmodified, end
+#      to end under 64-bit Wine's WoW64 mode in Xvfb, and the screenshots from
+#      the x86_64 build (tests/wine; its prefix is kept in build/windows64/wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,10 +38,11 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 bash scripts/check_pe.sh build/windows
 
-echo "== Wine: both programs end to end"
-bash tests/wine/suite.sh describe
+echo "== Wine: the shipped programs end to end"
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 -j "$jobs"
+# The files the cases start, by their SHA-256 (each case checks it again).
+bash tests/wine/suite.sh describe
 ctest --preset windows64 | tee -a "$results"
 
 # One closing line over every suite that ran.

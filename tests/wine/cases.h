@@ -20,6 +20,7 @@ void ChipId();
 void FirstRegisterAccess();
 void StartUpPalettes();
 void Blanking();
+void UnknownAccess();
 
 void UninstallerSilent();
 void UninstallerAnsweredNo();

@@ -487,8 +487,9 @@ void Screenshot(const char* name, HWND repaint) {
     if (repaint != NULL) {
         RedrawWindow(repaint, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
-    // Let the program paint, then ask the script for a picture of the screen.
-    Pump(400);
+    // Let the program paint (a busy machine paints slowly), then ask the
+    // script for a picture of the screen.
+    Pump(1000);
     std::string folder = paths.out + "\\screenshots";
     CreateDirectoryA(folder.c_str(), NULL);
     std::string request = folder + "\\" + name + ".request";

@@ -1,6 +1,8 @@
 // lumivex.exe under Wine, as the user and the companion panel see it.
 #include <windows.h>
 
+#include <ctype.h>
+
 #include <string>
 
 #include "correction/curves.h"
@@ -335,6 +337,12 @@ void DialogOpensOn() {
         RECT r;
         GetWindowRect(dialog, &r);
         CHECK(r.left == 100 && r.top == 120, Format("dialog at %ld,%ld", r.left, r.top));
+        // What the font makes of the dialog's 187 by 100 units (for comparison:
+        // Windows 95's 8-point MS Sans Serif makes it about 287 pixels wide).
+        RECT client;
+        GetClientRect(dialog, &client);
+        Note(Format("note: the correction dialog's client area is %ld x %ld pixels", client.right,
+                    client.bottom));
         // At 16 bits per pixel the desktop goes through the 32-entry palette
         // and the video window through the 256-entry one.
         Board board = ReadBoard();
@@ -825,6 +833,34 @@ void Blanking() {
           Format("only %ld DAC entries", trace.dacEntries));
     CHECK_EQ_INT(trace.dacUnblanked, 0);
     s.Close();
+}
+
+// An access the board cannot serve is reported with its address, never
+// ignored: a port the board does not have (the access goes on), and a form
+// of instruction the programs never use (the program ends with the fault).
+void UnknownAccess() {
+    const struct {
+        const char* form;
+        const char* report;
+        long exitCode;
+    } accesses[] = {
+        {"port", "access to port 80 (8 bits, out) at ", 0},
+        {"dword", "unknown privileged instruction at ", (long)STATUS_PRIVILEGED_INSTRUCTION},
+    };
+    for (const auto& a : accesses) {
+        DeleteFileA(FaultsFile().c_str());
+        Program probe = Start("wine-tools\\wine_port_probe.exe", a.form);
+        CHECK_EQ_INT(WaitExit(probe), a.exitCode);
+        std::string faults = ReadFileText(FaultsFile());
+        CHECK(faults.find(a.report) != std::string::npos,
+              std::string(a.form) + ": the board reported \"" + faults + "\"");
+        // The report names the address: hex digits after "at ".
+        size_t at = faults.find(" at ");
+        CHECK(at != std::string::npos && isxdigit((unsigned char)faults[at + 4]),
+              "no address in \"" + faults + "\"");
+    }
+    // What this case provoked is not a fault of the case.
+    DeleteFileA(FaultsFile().c_str());
 }
 
 } // namespace wine

@@ -35,6 +35,7 @@ const struct {
     {"first_register_access", wine::FirstRegisterAccess},
     {"start_up_palettes", wine::StartUpPalettes},
     {"blanking", wine::Blanking},
+    {"unknown_access", wine::UnknownAccess},
     {"uninstaller_silent", wine::UninstallerSilent},
     {"uninstaller_answered_no", wine::UninstallerAnsweredNo},
     {"uninstaller_answered_yes_then_no", wine::UninstallerAnsweredYesThenNo},

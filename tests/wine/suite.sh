@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The steps of the Wine suite, run by CTest in the windows64 build:
-#   suite.sh describe                          one line: which executables run here
+#   suite.sh describe                          which executables run here, with the
+#                                              SHA-256 of each shipped one
 #   suite.sh prepare BUILD                     the WoW64 Wine tree, the prefix (made,
 #                                              or reused when intact), Xvfb on a free
 #                                              display, a persistent wineserver; prints
@@ -124,6 +125,14 @@ prepare() {
         timeout 120 "$wineserver" -w
         touch "$WINEPREFIX/.lumivex-ready"
     fi
+    # Wine's own fonts (Debian's fonts-wine), where this Wine looks for fonts:
+    # it does not load them from its data folder, and without them "MS Sans
+    # Serif" becomes a wider system font.
+    if [ ! -f /usr/share/wine/fonts/sserife.fon ]; then
+        echo "wine suite: no /usr/share/wine/fonts/sserife.fon (Debian's fonts-wine; bash scripts/setup.sh installs it)" >&2
+        return 1
+    fi
+    cp -u /usr/share/wine/fonts/*.fon /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # One server for the whole suite, so each case does not start its own, and
     # Wine's own services started here, with no tie to CTest's output pipes.
     timeout 60 "$wineserver" -p </dev/null >/dev/null 2>&1
@@ -260,6 +269,11 @@ describe)
     echo "wine suite: every case runs the shipped i686 build/windows/lumivex.exe and" \
         "uninstaller.exe under 64-bit Wine's WoW64 mode; the screenshots come from the x86_64" \
         "build (build/windows64) under the same Wine"
+    for exe in "${shipped_programs[@]}"; do
+        if [ -f "$shipped/$exe" ]; then
+            echo "wine suite: runs build/windows/$exe sha256 $(sha256sum "$shipped/$exe" | cut -d' ' -f1)"
+        fi
+    done
     ;;
 prepare) prepare "$2" ;;
 run) run_case "$2" "$3" "$4" "${5:-}" ;;

@@ -19,14 +19,27 @@ namespace hardware {
 
 namespace {
 
-#if defined(_M_X64) || defined(__x86_64__)
-#define IP Rip
-#define AX Rax
-#define DX Rdx
+// The registers the instructions use, in either architecture's context.
+#if defined(__x86_64__)
+DWORD64& Ip(CONTEXT* c) {
+    return c->Rip;
+}
+DWORD64& Ax(CONTEXT* c) {
+    return c->Rax;
+}
+DWORD64 Dx(const CONTEXT* c) {
+    return c->Rdx;
+}
 #else
-#define IP Eip
-#define AX Eax
-#define DX Edx
+DWORD& Ip(CONTEXT* c) {
+    return c->Eip;
+}
+DWORD& Ax(CONTEXT* c) {
+    return c->Eax;
+}
+DWORD Dx(const CONTEXT* c) {
+    return c->Edx;
+}
 #endif
 
 bool KnownPort(uint16_t port, int width) {
@@ -52,7 +65,7 @@ LONG CALLBACK PortHandler(EXCEPTION_POINTERS* info) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
     CONTEXT* context = info->ContextRecord;
-    const uint8_t* code = (const uint8_t*)context->IP;
+    const uint8_t* code = (const uint8_t*)(uintptr_t)Ip(context);
     int length = 0;
     bool word = false;
     if (code[0] == 0x66) {
@@ -71,7 +84,7 @@ LONG CALLBACK PortHandler(EXCEPTION_POINTERS* info) {
             break;
         }
         Record(op == 0xFA ? Event::Cli : Event::Sti, 0, 0, 0);
-        context->IP += length;
+        Ip(context) += length;
         return EXCEPTION_CONTINUE_EXECUTION;
     case 0xE4:
     case 0xE5:
@@ -84,7 +97,7 @@ LONG CALLBACK PortHandler(EXCEPTION_POINTERS* info) {
     case 0xED:
     case 0xEE:
     case 0xEF:
-        port = (uint16_t)context->DX;
+        port = (uint16_t)Dx(context);
         in = op == 0xEC || op == 0xED;
         break;
     default:
@@ -93,7 +106,7 @@ LONG CALLBACK PortHandler(EXCEPTION_POINTERS* info) {
     }
     bool byteForm = op == 0xE4 || op == 0xE6 || op == 0xEC || op == 0xEE;
     if (op == 0 || dword || (word && byteForm)) {
-        Fault("unknown privileged instruction at " + Hex(context->IP) + ": bytes " + Hex(code[0]) +
+        Fault("unknown privileged instruction at " + Hex(Ip(context)) + ": bytes " + Hex(code[0]) +
               " " + Hex(code[1]) + " " + Hex(code[2]));
         return EXCEPTION_CONTINUE_SEARCH; // the program ends as it would without us
     }
@@ -102,20 +115,20 @@ LONG CALLBACK PortHandler(EXCEPTION_POINTERS* info) {
     }
     if (!KnownPort(port, width)) {
         Fault("access to port " + Hex(port) + " (" + std::to_string(width) + " bits, " +
-              (in ? "in" : "out") + ") at " + Hex(context->IP) + ", which the board does not have");
+              (in ? "in" : "out") + ") at " + Hex(Ip(context)) + ", which the board does not have");
     }
     if (in) {
         uint16_t value = Record(Event::In, width, port, 0);
         if (width == 8) {
-            context->AX = (context->AX & ~(uintptr_t)0xFF) | value;
+            Ax(context) = (Ax(context) & ~(uintptr_t)0xFF) | value;
         } else {
-            context->AX = (context->AX & ~(uintptr_t)0xFFFF) | value;
+            Ax(context) = (Ax(context) & ~(uintptr_t)0xFFFF) | value;
         }
     } else {
-        uint16_t value = (uint16_t)(width == 8 ? (context->AX & 0xFF) : (context->AX & 0xFFFF));
+        uint16_t value = (uint16_t)(width == 8 ? (Ax(context) & 0xFF) : (Ax(context) & 0xFFFF));
         Record(Event::Out, width, port, value);
     }
-    context->IP += length;
+    Ip(context) += length;
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
