@@ -134,6 +134,16 @@ start() {
         timeout 120 "$wineserver" -w
         touch "$WINEPREFIX/.lumivex-session-ready"
     fi
+    # Wine's own fonts (Debian's fonts-wine), where this Wine looks for them,
+    # as the Wine suite has them: without them "MS Sans Serif" becomes a wider
+    # system font.
+    if [ -f /usr/share/wine/fonts/sserife.fon ]; then
+        cp -u /usr/share/wine/fonts/*.fon /usr/share/wine/fonts/*.ttf \
+            "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    else
+        echo "wine session: no /usr/share/wine/fonts/sserife.fon (fonts-wine):" \
+            "the dialog font is a wider one" >&2
+    fi
     timeout 60 "$wineserver" -p </dev/null >/dev/null 2>&1
     timeout 120 "$wine64" cmd /c exit </dev/null >>"$state/wineboot.log" 2>&1
 }
