@@ -142,7 +142,7 @@ for i in "${!names[@]}"; do
     file=${names[$i]}
     s=${seeds[$i]}
     label=$file
-    [ -z "$s" ] || label="$file (seed $s: bash scripts/compare.sh --generate 1 --seed $s)"
+    [ -z "$s" ] || label="$file (seed $s: bash scripts/compare.sh${shipped:+ $shipped} --generate 1 --seed $s)"
     path=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
     depth=$(start_depth "$file")
     use_depth "$depth"
