@@ -60,10 +60,21 @@ std::string Hex(uintptr_t value) {
     return text;
 }
 
+LONG Serve(EXCEPTION_POINTERS* info);
+
+// The program's last-error value stays as it was: the board's files are
+// written from inside the handler, in the middle of the program's code.
 LONG CALLBACK PortHandler(EXCEPTION_POINTERS* info) {
     if (info->ExceptionRecord->ExceptionCode != STATUS_PRIVILEGED_INSTRUCTION) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
+    DWORD lastError = GetLastError();
+    LONG result = Serve(info);
+    SetLastError(lastError);
+    return result;
+}
+
+LONG Serve(EXCEPTION_POINTERS* info) {
     CONTEXT* context = info->ContextRecord;
     const uint8_t* code = (const uint8_t*)(uintptr_t)Ip(context);
     int length = 0;
