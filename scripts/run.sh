@@ -85,6 +85,8 @@ if [ ! -f "$session" ]; then
 fi
 path=$(cd "$(dirname "$session")" && pwd)/$(basename "$session")
 
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target board_pictures >&2
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 -j "$(nproc)" --target lumivex wine_player >&2
 if [ -n "$shipped" ]; then

@@ -168,6 +168,14 @@ serve_pictures() {
                 out+="  wrote $stem-dialog.png"$'\n'
             fi
         fi
+        # Next to them, what the board's palettes do to the test pictures and
+        # their curves, drawn as the simulated run draws them.
+        if [ -x "$source_dir/build/sim/board_pictures" ]; then
+            local drawn
+            drawn=$("$source_dir/build/sim/board_pictures" "$state/board.txt" "$folder" \
+                "$(basename "$stem")" 2>/dev/null) || true
+            [ -z "$drawn" ] || out+=$drawn$'\n'
+        fi
         rm -f "$request"
         printf '%s' "$out" >"$stem.done.tmp"
         mv "$stem.done.tmp" "$stem.done"
