@@ -158,6 +158,8 @@ foreach(src IN LISTS tool_sources)
     add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endforeach()
+# The board's pictures of a session played under Wine draw as the simulator's.
+target_link_libraries(board_pictures PRIVATE win32sim)
 
 # Benchmarks: built with the project, run by hand (not part of the tests).
 file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)

@@ -69,3 +69,5 @@ enable_testing()
 add_test(NAME x87.curves COMMAND bash ${CMAKE_SOURCE_DIR}/tests/x87/run.sh
     ${CMAKE_BINARY_DIR}/x87/curves_check.exe)
 set_tests_properties(x87.curves PROPERTIES TIMEOUT 600)
+
+include(${CMAKE_SOURCE_DIR}/cmake/WinePlayer.cmake)

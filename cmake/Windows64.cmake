@@ -70,3 +70,4 @@ foreach(case IN LISTS WINE_PICTURE_CASES)
     lumivex_wine_case(wine.x86_64.${case} x86_64 ${case} "")
 endforeach()
 
+include(${CMAKE_SOURCE_DIR}/cmake/WinePlayer.cmake)

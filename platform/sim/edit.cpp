@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/sim/font.h"
 #include "platform/sim/wm.h"
 
 using namespace sim::wm;
@@ -15,8 +16,42 @@ void Normalise(Window* w) {
     w->selEnd = std::min(w->selEnd, w->text.size());
 }
 
-// Replaces the selection with `insert` as far as the text limit allows;
-// returns whether the text changed.
+// Whether the text, wrapped as a multi-line box wraps it, fits the box. A
+// box that scrolls neither way shows only the lines its height has room for,
+// each no wider than the formatting rectangle (inside the sunken edge, one
+// pixel of margin each side); a word too long for a line breaks within itself.
+bool FitsWithoutScrolling(const Window* w, const std::string& text) {
+    if ((w->style & ES_MULTILINE) == 0 || (w->style & (ES_AUTOHSCROLL | ES_AUTOVSCROLL)) != 0) {
+        return true;
+    }
+    int width = (w->rect.right - w->rect.left) - 4 - 2;
+    int lines = std::max(1, ((w->rect.bottom - w->rect.top) - 4) / sim::font::kLineHeight);
+    int used = 1;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            line.clear();
+            ++used;
+            continue;
+        }
+        std::string longer = line + text[i];
+        // The space after the last glyph is no part of the line's ink.
+        if (!line.empty() && sim::font::TextWidth(longer) - 1 > width) {
+            line = std::string(1, text[i]);
+            ++used;
+        } else {
+            line = longer;
+        }
+        if (used > lines || sim::font::TextWidth(line) - 1 > width) {
+            return false;
+        }
+    }
+    return used <= lines;
+}
+
+// Replaces the selection with `insert` as far as the text limit and, in a box
+// that does not scroll, its room allow; returns whether the text changed.
 bool ReplaceSelection(HWND edit, const std::string& insert, bool userTyped) {
     Window* w = Find(edit);
     Normalise(w);
@@ -25,6 +60,14 @@ bool ReplaceSelection(HWND edit, const std::string& insert, bool userTyped) {
     size_t room =
         w->limit > w->text.size() - (to - from) ? w->limit - (w->text.size() - (to - from)) : 0;
     std::string piece = insert.substr(0, std::min(insert.size(), room));
+    while (!piece.empty()) {
+        std::string after = w->text;
+        after.replace(from, to - from, piece);
+        if (FitsWithoutScrolling(w, after)) {
+            break;
+        }
+        piece.pop_back();
+    }
     if (userTyped && piece.size() < insert.size()) {
         Notify(edit, EN_MAXTEXT);
         w = Find(edit);

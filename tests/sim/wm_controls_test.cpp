@@ -106,9 +106,7 @@ TEST(EditControl, EveryKeystrokeRaisesOneChange) {
         std::vector<std::string> seen;
     };
     const Case cases[] = {
-        {"typed after the text",
-         [] { sim::script::TypeText(kMultiLine, "12"); },
-         {"-311", "-3112"}},
+        {"typed after the text", [] { sim::script::TypeText(kMultiLine, "\b5"); }, {"-3", "-35"}},
         {"typed over the whole text", [] { sim::script::ReplaceText(kMultiLine, "5"); }, {"5"}},
         {"Backspace", [] { sim::script::TypeText(kMultiLine, "\b\b\b\b"); }, {"-3", "-", ""}},
         {"cleared", [] { sim::script::ClearText(kMultiLine); }, {""}},
@@ -121,6 +119,48 @@ TEST(EditControl, EveryKeystrokeRaisesOneChange) {
             [](HWND dialog) { SetDlgItemText(dialog, kMultiLine, "-31"); },
             [&](HWND dialog, int id, int code) { changes.Record(dialog, id, code, kMultiLine); });
         EXPECT_EQ(changes.texts, c.seen);
+    }
+}
+
+// The correction dialog's boxes are multi-line without automatic scrolling,
+// one line high: a keystroke whose text would no longer fit the box's width is
+// refused with EN_MAXTEXT, and the text stays as it was. A single-line box
+// without automatic scrolling is no such box here: it takes the text.
+TEST(EditControl, AMultiLineBoxThatDoesNotScrollRefusesTextBeyondItsWidth) {
+    struct Case {
+        const char* name;
+        int box;
+        const char* start;
+        const char* typed;
+        const char* after;
+        int refused; // EN_MAXTEXT notifications
+    };
+    const Case cases[] = {
+        {"three digits fit", kMultiLine, "", "100", "100", 0},
+        {"a minus and three digits just fit", kMultiLine, "", "-641", "-641", 0},
+        {"a fourth digit does not", kMultiLine, "", "1234", "123", 1},
+        {"each keystroke beyond is refused", kMultiLine, "12", "3456", "123", 3},
+        {"what Backspace frees is taken again", kMultiLine, "123", "4\b\b45", "145", 1},
+        {"the single-line box takes it all", kSingleLine, "", "123456", "123456", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        int refused = 0;
+        sim::script::TypeText(c.box, c.typed);
+        RunControls([&](HWND dialog) { SetDlgItemText(dialog, c.box, c.start); },
+                    [&](HWND dialog, int id, int code) {
+                        if (id == c.box && code == EN_MAXTEXT) {
+                            ++refused;
+                        }
+                        if (id == IDCANCEL) {
+                            char buffer[64];
+                            GetDlgItemText(dialog, c.box, buffer, sizeof buffer);
+                            text = buffer;
+                        }
+                    });
+        EXPECT_EQ(text, c.after);
+        EXPECT_EQ(refused, c.refused);
     }
 }
 
@@ -325,14 +365,15 @@ TEST(DialogItems, GetDlgItemIntReadsTheDigitsUpToTheFirstOtherCharacter) {
         [](HWND, int, int) {});
 }
 
+// In the single-line box, which takes text beyond its width.
 TEST(DialogItems, AnOverlongNumberTypedByTheUserReadsAsZero) {
     std::vector<std::pair<UINT, BOOL>> reads;
-    sim::script::TypeText(kMultiLine, "99999999999");
+    sim::script::TypeText(kSingleLine, "99999999999");
     RunControls([](HWND) {},
                 [&](HWND dialog, int id, int code) {
-                    if (id == kMultiLine && code == EN_CHANGE) {
+                    if (id == kSingleLine && code == EN_CHANGE) {
                         BOOL ok = FALSE;
-                        UINT v = GetDlgItemInt(dialog, kMultiLine, &ok, TRUE);
+                        UINT v = GetDlgItemInt(dialog, kSingleLine, &ok, TRUE);
                         reads.emplace_back(v, ok);
                     }
                 });

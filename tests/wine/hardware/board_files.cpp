@@ -70,11 +70,6 @@ void WriteFiles() {
     WriteWhole(trace, traceLines + counts);
 }
 
-uint8_t VisibleControl(const adapter_model::Board& board) {
-    // Bit 5 only steers the DAC ports for the length of a palette write.
-    return board.PaletteControl() & ~adapter_model::kDacReaches32;
-}
-
 void Trace(const char* what, int width, uint16_t port, uint16_t value) {
     if (traced >= kTraced) {
         return;
@@ -137,8 +132,11 @@ uint16_t Record(Event event, int width, uint16_t port, uint16_t value) {
         int stored = (board.DacWriteIndex() + 255) % 256;
         paletteDone = stored % size == size - 1;
     }
-    if (paletteDone || VisibleControl(board) != writtenControl) {
-        writtenControl = VisibleControl(board);
+    // Bit 5 only steers the DAC ports for the length of a palette write, but
+    // its clearing after the write is a change too: a file written at the
+    // palette's last entry alone would keep the bit set.
+    if (paletteDone || board.PaletteControl() != writtenControl) {
+        writtenControl = board.PaletteControl();
         WriteFiles();
     }
     return 0;
@@ -220,7 +218,7 @@ void ConfigureBoard() {
     // The trace file keeps its own first events; the board's ring only feeds
     // the dump's last writes.
     board.SetTraceCapacity(256);
-    writtenControl = VisibleControl(board);
+    writtenControl = board.PaletteControl();
     if (Env("LUMIVEX_BOARD_DRIVER") == "none") {
         board.Driver().ImplementNothing();
     }
