@@ -78,6 +78,7 @@ target_link_libraries(uninstaller_core PUBLIC win32sim)
 # it, so a fuzzer can take it alone), and lumivex's session runner with the
 # committed default sessions built in.
 add_library(host_parsing STATIC ${CMAKE_SOURCE_DIR}/platform/host/options.cpp
+    ${CMAKE_SOURCE_DIR}/platform/host/picture_folder.cpp
     ${CMAKE_SOURCE_DIR}/platform/host/session_parse.cpp)
 target_include_directories(host_parsing PUBLIC ${CMAKE_SOURCE_DIR})
 set(SESSION_FILES ${CMAKE_SOURCE_DIR}/sessions/default.session
