@@ -59,12 +59,16 @@ rules=(
     # The first line names the machine the run is on (simulated, or Wine and
     # the depth it really has) and the session's file as it was given.
     '1{/^lumivex (on a simulated machine|under Wine) /d}'
+    # Which machine the simulator runs on (a fresh one, or a folder), where
+    # Wine's is its prefix.
+    '/^machine: /d'
     # Where the pictures go is the run's folder.
     '/^pictures go to /d'
     # The files a picture writes differ by kind: the simulator draws its
     # screen and renders the board's palettes, Wine's are screenshots (or none
     # at all). They are looked at, not compared as text.
     '/^  wrote /d'
+    '/^  [a-z]+ unchanged: /d'
     's/^(picture [^:]*):? .*$/\1:/'
     # Wine's X screen has only the sizes Xvfb was given: a size it cannot
     # have is said in a line of its own, and the program is told the size it

@@ -664,8 +664,6 @@ void Answer(int button) {
         Stop(box == NULL ? "it needs a message box, but nothing is open"
                          : "it needs a message box, but a dialog is open");
     }
-    PrintMessageBox(box);
-    Print("> " + currentLine + "\n");
     HWND control = GetDlgItem(box, button);
     if (control == NULL) {
         Stop("the message box has no button " + std::to_string(button));
@@ -688,15 +686,27 @@ void Quit() {
     ExitProcess((UINT)code);
 }
 
+// A message box that has appeared since the last line is printed once, first
+// thing on the next line, as the simulator's transcript has it.
+void PrintNewMessageBox() {
+    static HWND printed = NULL;
+    HWND box = OpenBox();
+    if (box != NULL && box != printed && IsMessageBox(box)) {
+        printed = box;
+        PrintMessageBox(box);
+    }
+}
+
 void Play(const SessionAction& a) {
     currentLine = a.source;
     if (ended) {
         Stop("lumivex has ended");
     }
+    PrintNewMessageBox();
     bool observation = a.kind == Kind::ShowTooltip || a.kind == Kind::ShowMenu ||
                        a.kind == Kind::ShowDialog || a.kind == Kind::ShowRegistry ||
                        a.kind == Kind::ShowBoard || a.kind == Kind::Picture || a.kind == Kind::Say;
-    if (!observation && a.kind != Kind::Answer) {
+    if (!observation) {
         Print("> " + a.source + "\n");
     }
     if (lumivex.running && WaitForSingleObject(lumivex.info.hProcess, 0) == WAIT_OBJECT_0) {
