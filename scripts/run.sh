@@ -10,7 +10,8 @@
 # x86_64 build, build/windows64) and prints the same transcript; its pictures
 # are screenshots, in build/pictures-wine unless --pictures names another
 # folder. --wine --shipped plays it on the shipped build/windows/lumivex.exe.
-# --wine takes --session, --bpp and --pictures.
+# --wine takes --session, --bpp, --pictures and --lang (the language of Wine's
+# locale: only a language with a locale, see scripts/wine_session.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 (cd "$root" && bash scripts/setup.sh >&2)
@@ -47,11 +48,12 @@ absolute() {
 
 session=""
 bpp=16
+lang=""
 pictures=$root/build/pictures-wine
 while [ $# -gt 0 ]; do
     case $1 in
     --wine | --shipped) shift ;;
-    --session | --bpp | --pictures)
+    --session | --bpp | --pictures | --lang)
         if [ $# -lt 2 ]; then
             echo "lumivex: $1 needs a value" >&2
             exit 2
@@ -60,16 +62,17 @@ while [ $# -gt 0 ]; do
         --session) session=$(absolute "$2") ;;
         --bpp) bpp=$2 ;;
         --pictures) pictures=$(absolute "$2") ;;
+        --lang) lang=$2 ;;
         esac
         shift 2
         ;;
-    --machine | --lang)
-        echo "lumivex: $1 is the simulated machine's; under Wine the machine is Wine's prefix" \
-            "and the language its locale's (English)" >&2
+    --machine)
+        echo "lumivex: $1 is the simulated machine's; under Wine the machine is Wine's prefix" >&2
         exit 2
         ;;
     *)
-        echo "lumivex: under Wine the options are --session FILE, --bpp N, --pictures DIR" \
+        echo "lumivex: under Wine the options are --session FILE, --bpp N, --pictures DIR," \
+            "--lang ID" \
             "(not $1)" >&2
         exit 2
         ;;
@@ -87,6 +90,12 @@ case $bpp in
     exit 2
     ;;
 esac
+if [ -n "$lang" ] && ! { [[ $lang =~ ^[0-9]{1,5}$ ]] && [ "$((10#$lang))" -ge 1 ] &&
+    [ "$((10#$lang))" -le 65535 ]; }; then
+    echo "lumivex: --lang $lang: expected a language id, a decimal number 1..65535" \
+        "(e.g. 1033, 1049)" >&2
+    exit 2
+fi
 cd "$root"
 if [ -z "$session" ]; then
     # The same default as the simulated run's.
@@ -103,6 +112,13 @@ if [ ! -r "$session" ]; then
 fi
 path=$(cd "$(dirname "$session")" && pwd)/$(basename "$session")
 
+state=$root/build/windows64/run
+if [ -n "$lang" ]; then
+    # Wine takes the user's language from its locale.
+    LUMIVEX_WINE_LOCALE=$(bash scripts/wine_session.sh locale "$state" "$((10#$lang))") || exit 2
+    export LUMIVEX_WINE_LOCALE
+    echo "language $((10#$lang)): Wine runs in the $LUMIVEX_WINE_LOCALE locale" >&2
+fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target board_pictures >&2
 cmake --preset windows64 >/dev/null
@@ -111,7 +127,6 @@ if [ -n "$shipped" ]; then
     cmake --preset windows >/dev/null
     cmake --build --preset windows -j "$(nproc)" --target lumivex wine_player >&2
 fi
-state=$root/build/windows64/run
 bash scripts/wine_session.sh start "$state" "$bpp"
 trap 'bash scripts/wine_session.sh stop "$state"' EXIT
 [ -n "$shipped" ] || echo "pictures go to $pictures"

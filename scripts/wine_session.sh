@@ -7,6 +7,10 @@
 #   wine_session.sh play STATE SESSION NAME PICTURES [--shipped]
 #                                        plays one session file; PICTURES "-" takes none
 #   wine_session.sh stop STATE           ends exactly what start started
+#   wine_session.sh locale STATE ID      the locale Wine takes language ID from, made
+#                                        under STATE once; status 2 for an id without one
+# With LUMIVEX_WINE_LOCALE set (a locale that "locale" made), play runs Wine
+# in that locale, and so in its language; otherwise in English.
 # The x86_64 build (build/windows64) runs in 64-bit Wine; with --shipped the
 # shipped i686 build/windows/lumivex.exe runs in its WoW64 mode. Every step is
 # bounded; nothing started here outlives stop.
@@ -37,8 +41,15 @@ setup_env() {
     export WINEDEBUG=${LUMIVEX_WINEDEBUG:--all}
     export WINESERVER=$wineserver
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    # The user's language is the locale's: English, as the simulator's default.
-    export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    # The user's language is the locale's: English, as the simulator's default,
+    # unless a language was asked for.
+    if [ -n "${LUMIVEX_WINE_LOCALE:-}" ]; then
+        export LOCPATH=$state/locale
+        # For Wine: bash itself reads no LOCPATH and would warn about the locale.
+        export LANG=$LUMIVEX_WINE_LOCALE.UTF-8 LC_ALL=$LUMIVEX_WINE_LOCALE.UTF-8 2>/dev/null
+    else
+        export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    fi
     if [ -f "$state/display" ]; then
         DISPLAY=$(cat "$state/display")
         export DISPLAY
@@ -254,6 +265,50 @@ stop() {
     rm -f "$state/xvfb.pid" "$state/display"
 }
 
+# Windows language ids and the locales Wine takes them from: Wine reads the
+# user's language from the process's locale, so only a language with a
+# locale can be had (Wine reports the id it derives, e.g. 3082 for es_ES).
+locale_of() {
+    case $1 in
+    1025) echo ar_SA ;; 1026) echo bg_BG ;; 1027) echo ca_ES ;; 1028) echo zh_TW ;;
+    1029) echo cs_CZ ;; 1030) echo da_DK ;; 1031) echo de_DE ;; 1032) echo el_GR ;;
+    1033) echo en_US ;; 1034 | 3082) echo es_ES ;; 1035) echo fi_FI ;; 1036) echo fr_FR ;;
+    1037) echo he_IL ;; 1038) echo hu_HU ;; 1039) echo is_IS ;; 1040) echo it_IT ;;
+    1041) echo ja_JP ;; 1042) echo ko_KR ;; 1043) echo nl_NL ;; 1044) echo nb_NO ;;
+    1045) echo pl_PL ;; 1046) echo pt_BR ;; 1048) echo ro_RO ;; 1049) echo ru_RU ;;
+    1050) echo hr_HR ;;
+    1051) echo sk_SK ;; 1053) echo sv_SE ;; 1054) echo th_TH ;; 1055) echo tr_TR ;;
+    1060) echo sl_SI ;; 2052) echo zh_CN ;; 2055) echo de_CH ;; 2057) echo en_GB ;;
+    2058) echo es_MX ;; 2067) echo nl_BE ;; 2070) echo pt_PT ;; 3079) echo de_AT ;;
+    3084) echo fr_CA ;; 4100) echo de_LU ;;
+    *) return 1 ;;
+    esac
+}
+
+# Makes the locale for language id $2 under $1 once (as the Wine suite makes
+# its German one, so the system's locales stay as they are) and prints its name.
+make_locale() {
+    state=$1
+    local id=$2 name
+    if ! name=$(locale_of "$id"); then
+        echo "wine session: language $id has no locale here for Wine to take it from;" \
+            "Wine would use English (1033). Ids with one: 1025-1046, 1048-1051, 1053-1055," \
+            "1060, 2052, 2055, 2057, 2058, 2067, 2070, 3079, 3082, 3084, 4100" >&2
+        return 2
+    fi
+    if [ ! -d "$state/locale/$name.UTF-8" ]; then
+        mkdir -p "$state/locale"
+        if ! timeout 120 localedef -i "$name" -f UTF-8 "$state/locale/$name.UTF-8" \
+            >"$state/locale/$name.log" 2>&1 && [ ! -f "$state/locale/$name.UTF-8/LC_CTYPE" ]; then
+            rm -rf "$state/locale/$name.UTF-8"
+            echo "wine session: cannot make the $name locale for language $id" \
+                "(package locales missing?); Wine would use English (1033)" >&2
+            return 2
+        fi
+    fi
+    echo "$name"
+}
+
 case "${1:-}" in
 start)
     start "$2" "$3"
@@ -261,8 +316,9 @@ start)
     ;;
 play) play "$2" "$3" "$4" "$5" "${6:-}" ;;
 stop) stop "$2" ;;
+locale) make_locale "$2" "$3" ;;
 *)
-    echo "usage: wine_session.sh start STATE BPP | play STATE SESSION NAME PICTURES [--shipped] | stop STATE" >&2
+    echo "usage: wine_session.sh start STATE BPP | play STATE SESSION NAME PICTURES [--shipped] | stop STATE | locale STATE ID" >&2
     exit 2
     ;;
 esac

@@ -380,6 +380,15 @@ void PrintDialog(const std::string& note) {
     } else {
         PrintOtherDialog(dialog, &out);
     }
+    // The About box is placed by the work area: it must be the simulator's,
+    // the screen less a 28-pixel taskbar at the bottom (the probe keeps it so).
+    std::string work = Probe(dialog, 5);
+    std::string expected = wine::Format("0 0 %d %d", GetSystemMetrics(SM_CXSCREEN),
+                                        GetSystemMetrics(SM_CYSCREEN) - 28);
+    if (work != expected) {
+        out += "  (lumivex's work area under Wine is " + work + ", not " + expected +
+               ": the screen less a 28-pixel taskbar)\n";
+    }
     Print(out);
 }
 
