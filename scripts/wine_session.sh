@@ -19,20 +19,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$source_dir/build/windows64
 
-# The Wine tree that runs 64-bit programs and, in its WoW64 mode, the shipped
-# 32-bit ones (scripts/wine_wow64.sh makes it; scripts/setup.sh calls it), as
-# the Wine suite uses it.
-if tree=$(bash "$source_dir/scripts/wine_wow64.sh" 2>/dev/null); then
-    wine64=$tree/lib/wine/wine64
-    wineserver=$tree/lib/wine/wineserver64
-else
-    wine64=""
-    wineserver=""
-fi
-
-windows_path() {
-    echo "Z:${1//\//\\}"
-}
+source "$source_dir/tests/wine/wine_common.sh"
 
 setup_env() {
     state=$1
@@ -70,35 +57,6 @@ x_depth() {
     esac
 }
 
-start_xvfb() {
-    local depth=$1 n pid
-    for n in $(seq 170 240); do
-        if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
-            continue
-        fi
-        # Room for the largest screen a session may ask for: Wine's desktop
-        # takes any size within it.
-        Xvfb ":$n" -screen 0 "1600x1200x$depth" -nolisten tcp >"$state/xvfb.log" 2>&1 &
-        pid=$!
-        for _ in $(seq 1 100); do
-            if [ -e "/tmp/.X11-unix/X$n" ]; then
-                echo "$pid" >"$state/xvfb.pid"
-                echo ":$n" >"$state/display"
-                export DISPLAY=":$n"
-                return 0
-            fi
-            if ! kill -0 "$pid" 2>/dev/null; then
-                break # another server took the display first: try the next
-            fi
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    echo "wine session: no free X display found" >&2
-    return 1
-}
-
 start() {
     local bpp=$2 depth
     mkdir -p "$1"
@@ -114,7 +72,9 @@ start() {
     fi
     mkdir -p "$state"
     rm -f "$state/display" "$state/xvfb.pid"
-    start_xvfb "$depth"
+    # Room for the largest screen a session may ask for: Wine's desktop takes
+    # any size within it.
+    start_xvfb 170 240 "1600x1200x$depth" "wine session"
     if [ -f "$WINEPREFIX/.lumivex-session-ready" ] && [ -f "$WINEPREFIX/system.reg" ] &&
         [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
         :
@@ -145,13 +105,8 @@ start() {
         timeout 120 "$wineserver" -w
         touch "$WINEPREFIX/.lumivex-session-ready"
     fi
-    # Wine's own fonts (Debian's fonts-wine), where this Wine looks for them,
-    # as the Wine suite has them: without them "MS Sans Serif" becomes a wider
-    # system font.
-    if [ -f /usr/share/wine/fonts/sserife.fon ]; then
-        cp -u /usr/share/wine/fonts/*.fon /usr/share/wine/fonts/*.ttf \
-            "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-    else
+    # Wine's own "MS Sans Serif", as the Wine suite has it.
+    if ! copy_wine_fonts 2>/dev/null; then
         echo "wine session: no /usr/share/wine/fonts/sserife.fon (fonts-wine):" \
             "the dialog font is a wider one" >&2
     fi
@@ -246,23 +201,7 @@ play() {
 
 stop() {
     setup_env "$1"
-    if [ -n "$wineserver" ] && [ -d "$WINEPREFIX" ]; then
-        timeout 60 "$wineserver" -k || true
-        timeout 60 "$wineserver" -w || true
-    fi
-    if [ -f "$state/xvfb.pid" ]; then
-        local pid
-        pid=$(cat "$state/xvfb.pid")
-        # Only the server this script started.
-        if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "^Xvfb $DISPLAY "; then
-            kill "$pid"
-            for _ in $(seq 1 50); do
-                kill -0 "$pid" 2>/dev/null || break
-                sleep 0.1
-            done
-        fi
-    fi
-    rm -f "$state/xvfb.pid" "$state/display"
+    end_wine_and_xvfb
 }
 
 # Windows language ids and the locales Wine takes them from: Wine reads the

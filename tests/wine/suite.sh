@@ -20,22 +20,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shipped=$source_dir/build/windows
 shipped_programs=(lumivex.exe uninstaller.exe)
 
-# The Wine that runs 32-bit programs inside 64-bit Wine (scripts/wine_wow64.sh
-# makes it from Debian's packages; scripts/setup.sh calls it).
-wine_tree() {
-    bash "$source_dir/scripts/wine_wow64.sh"
-}
-if tree=$(wine_tree 2>/dev/null); then
-    wine64=$tree/lib/wine/wine64
-    wineserver=$tree/lib/wine/wineserver64
-else
-    wine64=""
-    wineserver=""
-fi
-
-windows_path() {
-    echo "Z:${1//\//\\}"
-}
+source "$source_dir/tests/wine/wine_common.sh"
 
 setup_env() {
     local build=$1
@@ -52,33 +37,6 @@ setup_env() {
     else
         unset DISPLAY
     fi
-}
-
-start_xvfb() {
-    local n pid
-    for n in $(seq 90 160); do
-        if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
-            continue
-        fi
-        Xvfb ":$n" -screen 0 1024x768x16 -nolisten tcp >"$state/xvfb.log" 2>&1 &
-        pid=$!
-        for _ in $(seq 1 100); do
-            if [ -e "/tmp/.X11-unix/X$n" ]; then
-                echo "$pid" >"$state/xvfb.pid"
-                echo ":$n" >"$state/display"
-                export DISPLAY=":$n"
-                return 0
-            fi
-            if ! kill -0 "$pid" 2>/dev/null; then
-                break # another server took the display first: try the next
-            fi
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    echo "wine suite: no free X display found" >&2
-    return 1
 }
 
 prepare() {
@@ -99,7 +57,7 @@ prepare() {
     done
     mkdir -p "$state"
     rm -f "$state/display" "$state/xvfb.pid"
-    start_xvfb
+    start_xvfb 90 160 1024x768x16 "wine suite"
     local started
     started=$(date +%s)
     if [ -f "$WINEPREFIX/.lumivex-ready" ] && [ -f "$WINEPREFIX/system.reg" ] &&
@@ -125,14 +83,11 @@ prepare() {
         timeout 120 "$wineserver" -w
         touch "$WINEPREFIX/.lumivex-ready"
     fi
-    # Wine's own fonts (Debian's fonts-wine), where this Wine looks for fonts:
-    # it does not load them from its data folder, and without them "MS Sans
-    # Serif" becomes a wider system font.
-    if [ ! -f /usr/share/wine/fonts/sserife.fon ]; then
+    # Wine's own "MS Sans Serif", as Windows 95 has it.
+    if ! copy_wine_fonts; then
         echo "wine suite: no /usr/share/wine/fonts/sserife.fon (Debian's fonts-wine; bash scripts/setup.sh installs it)" >&2
         return 1
     fi
-    cp -u /usr/share/wine/fonts/*.fon /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # One server for the whole suite, so each case does not start its own, and
     # Wine's own services started here, with no tie to CTest's output pipes.
     timeout 60 "$wineserver" -p </dev/null >/dev/null 2>&1
@@ -242,25 +197,8 @@ own_runtime() {
 }
 
 finish() {
-    local build=$1
-    setup_env "$build"
-    if [ -n "$wineserver" ] && [ -d "$WINEPREFIX" ]; then
-        timeout 60 "$wineserver" -k || true
-        timeout 60 "$wineserver" -w || true
-    fi
-    if [ -f "$state/xvfb.pid" ]; then
-        local pid
-        pid=$(cat "$state/xvfb.pid")
-        # Only the server this suite started.
-        if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "^Xvfb $DISPLAY "; then
-            kill "$pid"
-            for _ in $(seq 1 50); do
-                kill -0 "$pid" 2>/dev/null || break
-                sleep 0.1
-            done
-        fi
-    fi
-    rm -f "$state/xvfb.pid" "$state/display"
+    setup_env "$1"
+    end_wine_and_xvfb
     echo "wine suite: screenshots in $state/screenshots"
 }
 
