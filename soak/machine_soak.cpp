@@ -27,6 +27,7 @@
 #include "platform/sim/faults.h"
 #include "platform/sim/machine.h"
 #include "platform/win32.h"
+#include "tests/support/machine_state.h"
 
 namespace fs = std::filesystem;
 
@@ -89,28 +90,6 @@ bool HoldsTraces(const fs::path& folder) {
         }
     }
     return false;
-}
-
-// The machine a program starting on the folder gets, as text.
-std::string StateOf(const fs::path& folder) {
-    std::string error;
-    if (!sim::machine::Open(folder.string(), &error)) {
-        sim::machine::Release(folder.string());
-        return "cannot be opened: " + error;
-    }
-    sim::machine::Release(folder.string());
-    std::ostringstream out;
-    out << sim::registry::ExportRegedit4();
-    char directory[MAX_PATH] = "";
-    GetSystemDirectory(directory, sizeof directory);
-    out << "system " << directory << "\n";
-    GetWindowsDirectory(directory, sizeof directory);
-    out << "windows " << directory << "\n";
-    for (const sim::files::File& file : sim::files::All()) {
-        out << file.path << " " << file.contents.size() << " " << file.versionInfo.size() << " "
-            << file.inUse << " " << std::string(file.contents.begin(), file.contents.end()) << "\n";
-    }
-    return out.str();
 }
 
 void CopyFolder(const fs::path& from, const fs::path& to) {
@@ -220,12 +199,12 @@ int main(int argc, char** argv) {
     for (Single& s : singles) {
         const fs::path run = g_base / "reference";
         CopyFolder(s.start, run);
-        s.before = StateOf(run);
+        s.before = MachineStateOf(run);
         CopyFolder(s.start, run);
         long started = Now();
         RunOnce(s.program, run);
         s.micros = Now() - started;
-        s.after = StateOf(run);
+        s.after = MachineStateOf(run);
         s.calls = CountCalls(s);
     }
     // Both programs on a folder not yet there: either order of their runs.
@@ -237,10 +216,10 @@ int main(int argc, char** argv) {
         const fs::path run = g_base / "reference";
         CopyFolder(corrected, run);
         RunOnce(kUninstaller, run);
-        both[0] = StateOf(run);
+        both[0] = MachineStateOf(run);
         CopyFolder(uninstalled, run);
         RunOnce(kLumivex, run);
-        both[1] = StateOf(run);
+        both[1] = MachineStateOf(run);
     }
     std::printf("seed %llu; calls on the folder per run: lumivex %ld (a new folder) and %ld, "
                 "uninstaller %ld (a new folder) and %ld\n",
@@ -279,7 +258,7 @@ int main(int argc, char** argv) {
             }
             const bool killed = status == sim::faults::kKilledStatus || status == 128 + SIGKILL;
             const bool traces = fs::exists(run) && HoldsTraces(run);
-            const std::string state = StateOf(run);
+            const std::string state = MachineStateOf(run);
             if (state != s.before && state != s.after) {
                 ++f.neither;
                 std::printf("round %ld: %s %s (status %d): neither old nor new\n", round,
@@ -327,7 +306,7 @@ int main(int argc, char** argv) {
             pid_t uninstaller = Start(kUninstaller, run, faults[1]);
             const int statuses[2] = {Wait(lumivex), Wait(uninstaller)};
             const bool traces = HoldsTraces(run);
-            const std::string state = StateOf(run);
+            const std::string state = MachineStateOf(run);
             const bool hasLumivex = state == onlyLumivex || state == both[0] || state == both[1];
             const bool hasUninstaller =
                 state == onlyUninstaller || state == both[0] || state == both[1];

@@ -19,6 +19,7 @@
 #include "platform/sim/faults.h"
 #include "platform/sim/machine.h"
 #include "platform/win32.h"
+#include "tests/support/machine_state.h"
 
 namespace fs = std::filesystem;
 
@@ -106,29 +107,6 @@ std::vector<std::string> Leftovers(const fs::path& folder) {
     return out;
 }
 
-// The machine a program starting on the folder would get, as text; the
-// folder is opened as the hosts open it and left unlocked.
-std::string StateOf(const fs::path& folder) {
-    std::string error;
-    if (!sim::machine::Open(folder.string(), &error)) {
-        sim::machine::Release(folder.string());
-        return "cannot be opened: " + error;
-    }
-    sim::machine::Release(folder.string());
-    std::ostringstream out;
-    out << sim::registry::ExportRegedit4();
-    char directory[MAX_PATH] = "";
-    GetSystemDirectory(directory, sizeof directory);
-    out << "system " << directory << "\n";
-    GetWindowsDirectory(directory, sizeof directory);
-    out << "windows " << directory << "\n";
-    for (const sim::files::File& file : sim::files::All()) {
-        out << file.path << " " << file.contents.size() << " " << file.versionInfo.size() << " "
-            << file.inUse << " " << std::string(file.contents.begin(), file.contents.end()) << "\n";
-    }
-    return out.str();
-}
-
 class MachineStore : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -154,12 +132,12 @@ class MachineStore : public ::testing::Test {
     // itself; each killed folder must be the old or the new state once a
     // program opens it, with nothing of the save left behind.
     void KillAtEveryStep(const std::string& program, const fs::path& start) {
-        const std::string before = StateOf(start);
+        const std::string before = MachineStateOf(start);
         const fs::path whole = base / "whole";
         fs::copy(start, whole, fs::copy_options::recursive);
         ASSERT_EQ(RunHost(program, whole), 0);
         ASSERT_TRUE(Leftovers(whole).empty());
-        const std::string after = StateOf(whole);
+        const std::string after = MachineStateOf(whole);
         ASSERT_NE(before, after);
 
         int olds = 0;
@@ -171,11 +149,11 @@ class MachineStore : public ::testing::Test {
             fs::copy(start, killed, fs::copy_options::recursive);
             int status = RunHost(program, killed, step);
             if (status == 0) {
-                EXPECT_EQ(StateOf(killed), after);
+                EXPECT_EQ(MachineStateOf(killed), after);
                 break;
             }
             ASSERT_EQ(status, sim::machine::kKilledAtStepStatus);
-            const std::string state = StateOf(killed);
+            const std::string state = MachineStateOf(killed);
             EXPECT_TRUE(state == before || state == after) << state;
             olds += state == before;
             news += state == after;
@@ -196,12 +174,12 @@ class MachineStore : public ::testing::Test {
     // Counts the runs that ended with the old and with the new state.
     void EveryCall(const std::string& program, const fs::path& start,
                    const std::function<std::string(long)>& rule, int* olds, int* news) {
-        const std::string before = StateOf(start);
+        const std::string before = MachineStateOf(start);
         const fs::path whole = base / "whole";
         fs::remove_all(whole);
         fs::copy(start, whole, fs::copy_options::recursive);
         ASSERT_EQ(RunHost(program, whole), 0);
-        const std::string after = StateOf(whole);
+        const std::string after = MachineStateOf(whole);
         ASSERT_TRUE(before != after) << "the run changes nothing";
         int clean = 0;
         for (long n = 1; clean < 3; ++n) {
@@ -211,7 +189,7 @@ class MachineStore : public ::testing::Test {
             fs::remove_all(run);
             fs::copy(start, run, fs::copy_options::recursive);
             const int status = RunHost(program, run, 0, rule(n));
-            const std::string state = StateOf(run);
+            const std::string state = MachineStateOf(run);
             clean = status == 0 ? clean + 1 : 0;
             if (status == 0) {
                 EXPECT_TRUE(state == after) << "ended by itself, but not with the new state";
@@ -254,7 +232,7 @@ TEST_F(MachineStore, TwoProgramsAtOnceKeepBothRuns) {
         pid_t second = Start(round % 2 == 0 ? kUninstaller : kLumivex, folder, 0);
         EXPECT_EQ(Wait(first), 0);
         EXPECT_EQ(Wait(second), 0);
-        StateOf(folder);
+        MachineStateOf(folder);
         // The board run's correction...
         EXPECT_EQ(sim::registry::GetString("Software\\Veridane\\Corvantis", "GAMMA_PalBrightCtrls"),
                   "20 0 0");
@@ -304,7 +282,7 @@ TEST_F(MachineStore, AProbeLeftByAStoppedStartIsRemovedByTheNext) {
     };
     const fs::path whole = base / "whole";
     ASSERT_EQ(RunHost(kLumivex, whole), 0);
-    const std::string after = StateOf(whole);
+    const std::string after = MachineStateOf(whole);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults);
         const fs::path folder = base / "new";
@@ -312,7 +290,7 @@ TEST_F(MachineStore, AProbeLeftByAStoppedStartIsRemovedByTheNext) {
         EXPECT_EQ(RunHost(kLumivex, folder, 0, c.faults), c.status);
         EXPECT_NE(ErrorsOf(folder).find(c.says), std::string::npos) << ErrorsOf(folder);
         EXPECT_EQ(RunHost(kLumivex, folder), 0) << ErrorsOf(folder);
-        EXPECT_EQ(StateOf(folder), after);
+        EXPECT_EQ(MachineStateOf(folder), after);
         EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     }
 }
@@ -371,7 +349,7 @@ TEST_F(MachineStore, TwoProgramsAtOnceOnAFolderNotYetThereBothRun) {
         pid_t second = Start(kUninstaller, folder, 0);
         EXPECT_EQ(Wait(first), 0);
         EXPECT_EQ(Wait(second), 0);
-        StateOf(folder);
+        MachineStateOf(folder);
         EXPECT_EQ(sim::registry::GetString("Software\\Veridane\\Corvantis", "GAMMA_PalBrightCtrls"),
                   "20 0 0");
         EXPECT_FALSE(sim::files::Exists("C:\\WINDOWS\\SYSTEM\\zorb16qk.drv"));
@@ -426,14 +404,14 @@ TEST_F(MachineStore, AnInterruptedSaveIsNeverFinishedThroughALink) {
 TEST_F(MachineStore, AConverterThatCannotBeOpenedStopsLumivexWithAReason) {
     const fs::path folder = base / "used";
     ASSERT_EQ(RunHost(kLumivex, folder), 0);
-    const std::string before = StateOf(folder);
+    const std::string before = MachineStateOf(folder);
     EXPECT_EQ(RunHost(kLumivex, folder, 0, "iconv_open=ENOENT"), 3);
     EXPECT_NE(ErrorsOf(folder).find("the system's converter for code page 1252 cannot be "
                                     "opened (No such file or directory)"),
               std::string::npos)
         << ErrorsOf(folder);
     EXPECT_NE(ErrorsOf(folder).find("was not saved"), std::string::npos) << ErrorsOf(folder);
-    EXPECT_EQ(StateOf(folder), before);
+    EXPECT_EQ(MachineStateOf(folder), before);
 }
 
 } // namespace
